@@ -1,0 +1,33 @@
+# The whole set-up in a few targets; each installs what this machine lacks first.
+#   make run     build a Release build in build/ and start the program
+#   make test    build and run every test with CTest
+#   make bench   build and run the benchmarks (build-bench/)
+BUILD     ?= build
+BENCH     ?= build-bench
+GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
+CONFIGURE  = cmake -S . -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release
+
+.PHONY: run test bench build clean
+
+build:
+	scripts/install-packages build
+	$(CONFIGURE) -B $(BUILD)
+	cmake --build $(BUILD)
+
+run: build
+	./$(BUILD)/app/generador-laberintos
+
+test:
+	scripts/install-packages test
+	$(CONFIGURE) -B $(BUILD)
+	cmake --build $(BUILD)
+	cd $(BUILD) && ctest --output-on-failure
+
+bench:
+	scripts/install-packages bench
+	$(CONFIGURE) -B $(BENCH) -DLABERINTOS_BUILD_BENCHMARKS=ON -DLABERINTOS_BUILD_TESTS=OFF
+	cmake --build $(BENCH)
+	for b in $(BENCH)/bench/*_bench; do "$$b"; done
+
+clean:
+	rm -rf $(BUILD) $(BENCH)
