@@ -1,0 +1,127 @@
+#include <QXmlStreamWriter>
+
+#include "docx/document.h"
+#include "docx/xml_text.h"
+
+namespace docx {
+namespace {
+
+void write_run_text(QXmlStreamWriter& xml, const QString& text) {
+    const QStringList pieces = split_at_tabs(xml_safe_text(text));
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        if (i > 0) xml.writeEmptyElement(QStringLiteral("w:tab"));
+        if (pieces[i].isEmpty()) continue;
+        xml.writeStartElement(QStringLiteral("w:t"));
+        xml.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
+        xml.writeCharacters(pieces[i]);
+        xml.writeEndElement();
+    }
+}
+
+void write_inline_picture(QXmlStreamWriter& xml, int number, std::int64_t cx, std::int64_t cy) {
+    const QString id = QString::number(number);
+    const QString width = QString::number(cx);
+    const QString height = QString::number(cy);
+    xml.writeStartElement(QStringLiteral("w:drawing"));
+    xml.writeStartElement(QStringLiteral("wp:inline"));
+    for (const char* side : {"distT", "distB", "distL", "distR"}) xml.writeAttribute(QLatin1String(side), QStringLiteral("0"));
+
+    xml.writeEmptyElement(QStringLiteral("wp:extent"));
+    xml.writeAttribute(QStringLiteral("cx"), width);
+    xml.writeAttribute(QStringLiteral("cy"), height);
+    xml.writeEmptyElement(QStringLiteral("wp:docPr"));
+    xml.writeAttribute(QStringLiteral("id"), id);
+    xml.writeAttribute(QStringLiteral("name"), QStringLiteral("Imagen ") + id);
+    xml.writeStartElement(QStringLiteral("wp:cNvGraphicFramePr"));
+    xml.writeEmptyElement(QStringLiteral("a:graphicFrameLocks"));
+    xml.writeAttribute(QStringLiteral("noChangeAspect"), QStringLiteral("1"));
+    xml.writeEndElement();
+
+    xml.writeStartElement(QStringLiteral("a:graphic"));
+    xml.writeStartElement(QStringLiteral("a:graphicData"));
+    xml.writeAttribute(QStringLiteral("uri"), QStringLiteral("http://schemas.openxmlformats.org/drawingml/2006/picture"));
+    xml.writeStartElement(QStringLiteral("pic:pic"));
+
+    xml.writeStartElement(QStringLiteral("pic:nvPicPr"));
+    xml.writeEmptyElement(QStringLiteral("pic:cNvPr"));
+    xml.writeAttribute(QStringLiteral("id"), id);
+    xml.writeAttribute(QStringLiteral("name"), QStringLiteral("image%1.png").arg(number));
+    xml.writeEmptyElement(QStringLiteral("pic:cNvPicPr"));
+    xml.writeEndElement();
+
+    xml.writeStartElement(QStringLiteral("pic:blipFill"));
+    xml.writeEmptyElement(QStringLiteral("a:blip"));
+    xml.writeAttribute(QStringLiteral("r:embed"), QStringLiteral("rIdImage") + id);
+    xml.writeStartElement(QStringLiteral("a:stretch"));
+    xml.writeEmptyElement(QStringLiteral("a:fillRect"));
+    xml.writeEndElement();
+    xml.writeEndElement();
+
+    xml.writeStartElement(QStringLiteral("pic:spPr"));
+    xml.writeStartElement(QStringLiteral("a:xfrm"));
+    xml.writeEmptyElement(QStringLiteral("a:off"));
+    xml.writeAttribute(QStringLiteral("x"), QStringLiteral("0"));
+    xml.writeAttribute(QStringLiteral("y"), QStringLiteral("0"));
+    xml.writeEmptyElement(QStringLiteral("a:ext"));
+    xml.writeAttribute(QStringLiteral("cx"), width);
+    xml.writeAttribute(QStringLiteral("cy"), height);
+    xml.writeEndElement();
+    xml.writeStartElement(QStringLiteral("a:prstGeom"));
+    xml.writeAttribute(QStringLiteral("prst"), QStringLiteral("rect"));
+    xml.writeEmptyElement(QStringLiteral("a:avLst"));
+    xml.writeEndElement();
+    xml.writeEndElement();
+
+    xml.writeEndElement();  // pic:pic
+    xml.writeEndElement();  // a:graphicData
+    xml.writeEndElement();  // a:graphic
+    xml.writeEndElement();  // wp:inline
+    xml.writeEndElement();  // w:drawing
+}
+
+}  // namespace
+
+body_writer::body_writer(QXmlStreamWriter& xml) : xml_(xml) {}
+
+void body_writer::heading(const QString& text, paragraph_format format) { text_paragraph(u"Heading1", text, format); }
+
+void body_writer::paragraph(const QString& text, paragraph_format format) { text_paragraph({}, text, format); }
+
+void body_writer::picture_paragraph(pixel_size pixels, std::int64_t width_emu, paragraph_format format) {
+    const int number = ++pictures_;
+    const std::int64_t height_emu = pixels.width > 0 ? (width_emu * pixels.height + pixels.width / 2) / pixels.width : 0;
+    xml_.writeStartElement(QStringLiteral("w:p"));
+    paragraph_properties({}, format);
+    xml_.writeStartElement(QStringLiteral("w:r"));
+    write_inline_picture(xml_, number, width_emu, height_emu);
+    xml_.writeEndElement();
+    xml_.writeEndElement();
+}
+
+void body_writer::text_paragraph(QStringView style, const QString& text, paragraph_format format) {
+    xml_.writeStartElement(QStringLiteral("w:p"));
+    paragraph_properties(style, format);
+    xml_.writeStartElement(QStringLiteral("w:r"));
+    write_run_text(xml_, text);
+    xml_.writeEndElement();
+    xml_.writeEndElement();
+}
+
+// Children in the order of CT_PPrBase: pStyle, keepNext, pageBreakBefore, jc.
+void body_writer::paragraph_properties(QStringView style, paragraph_format format) {
+    if (style.isEmpty() && !format.keep_with_next && !format.page_break_before && format.align == alignment::start) return;
+    xml_.writeStartElement(QStringLiteral("w:pPr"));
+    if (!style.isEmpty()) {
+        xml_.writeEmptyElement(QStringLiteral("w:pStyle"));
+        xml_.writeAttribute(QStringLiteral("w:val"), style.toString());
+    }
+    if (format.keep_with_next) xml_.writeEmptyElement(QStringLiteral("w:keepNext"));
+    if (format.page_break_before) xml_.writeEmptyElement(QStringLiteral("w:pageBreakBefore"));
+    if (format.align == alignment::center) {
+        xml_.writeEmptyElement(QStringLiteral("w:jc"));
+        xml_.writeAttribute(QStringLiteral("w:val"), QStringLiteral("center"));
+    }
+    xml_.writeEndElement();
+}
+
+}  // namespace docx

@@ -1,0 +1,103 @@
+// A small, streaming writer of WordprocessingML (.docx) documents.
+//
+// The caller describes the document as a page set-up, its properties, a function that emits
+// the body paragraph by paragraph, and a function that supplies each placed picture's PNG
+// bytes. save_document streams all of it into the zip package as it is produced, so memory
+// does not grow with the length of the document, and replaces the target file only once the
+// whole package is written: a failed save leaves an earlier file of that name as it was.
+// The writer knows nothing of what the document is about.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringView>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+
+class QXmlStreamWriter;
+
+namespace docx {
+
+// The file could not be written: the message says which file and why, in Spanish.
+class save_error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+inline constexpr std::int64_t emu_per_inch = 914400;
+
+// Twips (1/1440 in) nearest to a length in centimetres. Example: twips_from_cm(2.5) == 1417.
+constexpr int twips_from_cm(double cm) { return static_cast<int>(cm * 1440.0 / 2.54 + 0.5); }
+
+struct page_setup {
+    int width_twips = 11906;  // A4 portrait
+    int height_twips = 16838;
+    int margin_top_twips = 1417;
+    int margin_bottom_twips = 1417;
+    int margin_left_twips = 1417;
+    int margin_right_twips = 1417;
+};
+
+struct document_properties {
+    QString title;                             // core property dc:title
+    QString language = QStringLiteral("es-ES");  // spelling language of all text
+    QString application;                       // extended property Application
+};
+
+enum class alignment { start, center };
+
+struct paragraph_format {
+    alignment align = alignment::start;
+    bool page_break_before = false;  // the paragraph opens a new page
+    bool keep_with_next = false;     // never separated from the next paragraph by a page end
+};
+
+struct pixel_size {
+    int width = 0;
+    int height = 0;
+};
+
+// Emits the body of the document part; handed to document_content::write_body.
+class body_writer {
+public:
+    explicit body_writer(QXmlStreamWriter& xml);
+
+    // A level-1 heading (style "heading 1") holding `text`.
+    void heading(const QString& text, paragraph_format format);
+    // A paragraph of the Normal style holding `text`.
+    void paragraph(const QString& text, paragraph_format format);
+    // A paragraph holding one picture of `pixels`, `width_emu` wide with the height that keeps
+    // its proportions. Pictures are numbered from 0 in the order they are placed; the package
+    // later asks document_content::picture_png for each by that number.
+    void picture_paragraph(pixel_size pixels, std::int64_t width_emu, paragraph_format format);
+
+    int picture_count() const { return pictures_; }
+
+private:
+    void text_paragraph(QStringView style, const QString& text, paragraph_format format);
+    void paragraph_properties(QStringView style, paragraph_format format);
+
+    QXmlStreamWriter& xml_;
+    int pictures_ = 0;
+};
+
+struct document_content {
+    document_properties properties;
+    page_setup page;
+    // Emits every paragraph of the body, in order. May throw: nothing is then saved.
+    std::function<void(body_writer&)> write_body;
+    // The PNG bytes of picture `index`, asked once per picture, in order, after the body.
+    // May throw: nothing is then saved.
+    std::function<QByteArray(int index)> picture_png;
+};
+
+// Writes `content` as a .docx package to `path`, replacing any file there only when the whole
+// package is written. Throws save_error when the file cannot be written, leaving an earlier
+// file untouched; an exception from write_body or picture_png propagates unchanged, with
+// nothing saved either.
+void save_document(const QString& path, const document_content& content);
+
+}  // namespace docx

@@ -1,0 +1,88 @@
+#include "package_reader.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QXmlStreamReader>
+#include <quazip/quazip.h>
+#include <quazip/quazipfile.h>
+
+namespace testing {
+
+std::optional<QMap<QString, package_entry>> read_package(const QString& path) {
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdUnzip)) return std::nullopt;
+    QMap<QString, package_entry> entries;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QuaZipFileInfo64 info;
+        zip.getCurrentFileInfo(&info);
+        QuaZipFile file(&zip);
+        if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+        entries.insert(info.name, {file.readAll(), info.method});
+        file.close();
+        if (file.getZipError() != UNZ_OK) return std::nullopt;  // CRC mismatch
+    }
+    return entries;
+}
+
+document_body read_body(const QByteArray& document_xml) {
+    document_body body;
+    QXmlStreamReader xml(document_xml);
+    body_paragraph* current = nullptr;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (!xml.isStartElement()) {
+            if (xml.isEndElement() && xml.qualifiedName() == QLatin1String("w:p")) current = nullptr;
+            continue;
+        }
+        const QStringView name = xml.qualifiedName();
+        const auto attribute = [&xml](const char* qualified) {
+            for (const auto& a : xml.attributes()) {
+                if (a.qualifiedName() == QLatin1String(qualified)) return a.value().toString();
+            }
+            return QString();
+        };
+        if (name == QLatin1String("w:p")) {
+            body.paragraphs.emplace_back();
+            current = &body.paragraphs.back();
+        } else if (name == QLatin1String("w:pgMar")) {
+            body.margins << QStringLiteral("%1 %2 %3 %4")
+                                .arg(attribute("w:top"), attribute("w:right"), attribute("w:bottom"), attribute("w:left"));
+        } else if (!current) {
+            continue;
+        } else if (name == QLatin1String("w:pStyle")) {
+            current->style = attribute("w:val");
+        } else if (name == QLatin1String("w:jc")) {
+            current->justification = attribute("w:val");
+        } else if (name == QLatin1String("w:pageBreakBefore")) {
+            current->page_break_before = true;
+        } else if (name == QLatin1String("w:t")) {
+            current->text += xml.readElementText();
+        } else if (name == QLatin1String("w:tab")) {
+            current->text += u'\t';
+        } else if (name == QLatin1String("w:drawing")) {
+            ++current->pictures;
+        } else if (name == QLatin1String("wp:extent")) {
+            current->extents << attribute("cx") + QStringLiteral(" x ") + attribute("cy");
+        } else if (name == QLatin1String("a:blip")) {
+            current->embeds << attribute("r:embed");
+        }
+    }
+    body.well_formed = !xml.hasError();
+    return body;
+}
+
+std::optional<QString> check_docx(const QString& path, bool* passed) {
+    const QString tool = QStringLiteral(LABERINTOS_SOURCE_DIR "/../shared/tools/check-docx");
+    if (!QFileInfo(tool).isExecutable() || QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty()) {
+        return std::nullopt;
+    }
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(tool, {path});
+    process.waitForFinished(120000);
+    *passed = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    return QString::fromUtf8(process.readAll());
+}
+
+}  // namespace testing

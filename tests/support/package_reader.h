@@ -1,0 +1,45 @@
+// Reads a saved .docx package back for tests: its entries, and the paragraphs of its body.
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace testing {
+
+struct package_entry {
+    QByteArray data;
+    int method = -1;  // 0 stored, 8 deflated
+};
+
+// Every entry of the zip at `path` by name; std::nullopt when it is not a readable zip.
+std::optional<QMap<QString, package_entry>> read_package(const QString& path);
+
+struct body_paragraph {
+    QString style;     // w:pStyle, empty for Normal
+    QString text;      // w:t text, a w:tab as "\t"
+    QString justification;
+    bool page_break_before = false;
+    int pictures = 0;
+    QStringList extents;  // "cx x cy" of each wp:extent
+    QStringList embeds;   // r:embed of each a:blip
+};
+
+struct document_body {
+    std::vector<body_paragraph> paragraphs;
+    QStringList margins;  // "top right bottom left" of each w:pgMar
+    bool well_formed = false;
+};
+
+// The paragraphs of a document part, in order.
+document_body read_body(const QByteArray& document_xml);
+
+// Runs the shared document checker on `path`: its output, or std::nullopt when it is not
+// available on this machine.
+std::optional<QString> check_docx(const QString& path, bool* passed);
+
+}  // namespace testing

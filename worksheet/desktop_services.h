@@ -1,0 +1,36 @@
+// The effects that the worksheet and the request handling need from the desktop, as callbacks:
+// the program fills them with real pop-ups, the desktop's open request and standard output;
+// tests fill them with a recorder.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <stdexcept>
+
+namespace worksheet {
+
+enum class popup_kind { error, information };
+
+struct desktop_services {
+    // Shows a pop-up with a first text (its title) and a second text (its message); returns
+    // when the user has dismissed it.
+    std::function<void(popup_kind kind, const QString& first, const QString& second)> show_popup;
+    // Asks the desktop to open `path` with the application associated with its type, without
+    // waiting for it. Throws std::runtime_error, with a Spanish text, when nothing can open it.
+    std::function<void(const QString& path)> open_file;
+    // Writes `line` and a line break to standard output, in one write.
+    std::function<void(const QString& line)> write_line;
+};
+
+// Reports `done` of `total` steps of a long task; returns false when the user asks to cancel.
+using progress_callback = std::function<bool(std::int64_t done, std::int64_t total)>;
+
+// The user cancelled a request: nothing is written and nothing is to be shown.
+class request_cancelled : public std::runtime_error {
+public:
+    request_cancelled() : std::runtime_error("cancelado por el usuario") {}
+};
+
+}  // namespace worksheet

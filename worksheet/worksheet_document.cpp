@@ -1,0 +1,65 @@
+#include "worksheet/worksheet_document.h"
+
+#include "docx/document.h"
+#include "worksheet/maze_picture.h"
+
+namespace worksheet {
+namespace {
+
+constexpr std::int64_t picture_width_emu = 6 * docx::emu_per_inch;
+const QString save_failure_prefix = QStringLiteral("Error al guardar el documento: ");
+
+docx::document_content worksheet_content(const std::vector<maze::maze_grid>& mazes, const QString& title,
+                                         const progress_callback& progress) {
+    docx::document_content content;
+    content.properties.title = title;
+    content.properties.application = QStringLiteral("Generador de Laberintos");
+    const int margin = docx::twips_from_cm(2.5);
+    content.page.margin_top_twips = content.page.margin_bottom_twips = margin;
+    content.page.margin_left_twips = content.page.margin_right_twips = margin;
+
+    const auto pages = static_cast<std::int64_t>(mazes.size());
+    content.write_body = [&title, pages](docx::body_writer& body) {
+        using docx::alignment;
+        for (std::int64_t page = 1; page <= pages; ++page) {
+            if (page == 1) body.heading(title, {.align = alignment::center, .keep_with_next = true});
+            // A page break before each later page's first paragraph: breaks fall between pages only.
+            body.paragraph(QStringLiteral("Página %1 de %2").arg(page).arg(pages),
+                           {.align = alignment::center, .page_break_before = page > 1, .keep_with_next = true});
+            body.picture_paragraph({picture_pixels, picture_pixels}, picture_width_emu, {.align = alignment::center});
+        }
+    };
+    content.picture_png = [&mazes, &progress, pages](int index) {
+        QByteArray png = render_maze_picture(mazes[static_cast<std::size_t>(index)]);
+        if (progress && !progress(index + 1, pages)) throw request_cancelled();
+        return png;
+    };
+    return content;
+}
+
+}  // namespace
+
+void save_mazes_to_word(const std::vector<maze::maze_grid>& mazes, const QString& title,
+                        const desktop_services& desktop, const QString& filename, const progress_callback& progress) {
+    try {
+        docx::save_document(filename, worksheet_content(mazes, title, progress));
+    } catch (const docx::save_error& failure) {
+        const QString message = save_failure_prefix + QString::fromStdString(failure.what());
+        desktop.write_line(message);
+        try {
+            desktop.show_popup(popup_kind::error, QStringLiteral("Error"), message);
+        } catch (const std::exception&) {
+            // The line above already reports the failure; a failing pop-up adds nothing to it.
+        }
+        return;
+    }
+    try {
+        desktop.show_popup(popup_kind::information, QStringLiteral("¡Éxito!"),
+                           QStringLiteral("Los laberintos se han guardado correctamente en 'laberinto.docx'"));
+        desktop.open_file(filename);
+    } catch (const std::exception& failure) {
+        desktop.write_line(save_failure_prefix + QString::fromStdString(failure.what()));
+    }
+}
+
+}  // namespace worksheet
