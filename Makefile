@@ -27,7 +27,8 @@ bench:
 	scripts/install-packages bench
 	$(CONFIGURE) -B $(BENCH) -DLABERINTOS_BUILD_BENCHMARKS=ON -DLABERINTOS_BUILD_TESTS=OFF
 	cmake --build $(BENCH)
-	for b in $(BENCH)/bench/*_bench; do "$$b"; done
+	for b in $(BENCH)/bench/*_bench; do "$$b" || exit 1; done
+	/usr/bin/time -v $(BENCH)/bench/worksheet_memory 10000 2>&1 | grep -E "pages|Maximum resident"
 
 clean:
 	rm -rf $(BUILD) $(BENCH)
