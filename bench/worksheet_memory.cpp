@@ -1,5 +1,5 @@
 // One whole worksheet of N pages of 51x51 (default 10,000), for measuring peak memory from
-// outside: /usr/bin/time -v build-bench/bench/worksheet_memory 10000
+// outside: /usr/bin/time -v build-bench/bench/worksheet_memory 10000 [kept.docx]
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -14,7 +14,7 @@
 int main(int argc, char** argv) {
     const int pages = argc > 1 ? std::atoi(argv[1]) : 10000;
     QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("laberinto.docx"));
+    const QString path = argc > 2 ? QString::fromLocal8Bit(argv[2]) : folder.filePath(QStringLiteral("laberinto.docx"));
     worksheet::desktop_services quiet{[](auto, const auto&, const auto&) {}, [](const auto&) {},
                                       [](const QString& line) { std::puts(qPrintable(line)); }};
     QElapsedTimer timer;

@@ -1,0 +1,40 @@
+#include "app/desktop.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUrl>
+
+#include <iostream>
+#include <stdexcept>
+
+namespace app {
+
+worksheet::desktop_services real_desktop(QWidget& window) {
+    worksheet::desktop_services desktop;
+    desktop.show_popup = [&window](worksheet::popup_kind kind, const QString& first, const QString& second) {
+        const auto icon = kind == worksheet::popup_kind::error ? QMessageBox::Critical : QMessageBox::Information;
+        QMessageBox box(icon, first, second, QMessageBox::NoButton, &window);
+        box.setDefaultButton(box.addButton(QStringLiteral("Aceptar"), QMessageBox::AcceptRole));
+        box.setWindowModality(Qt::WindowModal);
+        box.exec();
+    };
+    desktop.open_file = [](const QString& path) {
+        const QString absolute = QFileInfo(path).absoluteFilePath();
+        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(absolute))) {
+            throw std::runtime_error(
+                QStringLiteral("ninguna aplicación del escritorio pudo abrir '%1'").arg(absolute).toStdString());
+        }
+    };
+    desktop.write_line = [](const QString& line) {
+        const QByteArray bytes = (line + u'\n').toUtf8();
+        std::cout.write(bytes.constData(), bytes.size());
+        std::cout.flush();
+    };
+    return desktop;
+}
+
+request_services real_services(QWidget& window) { return standard_services(real_desktop(window), {}); }
+
+}  // namespace app

@@ -1,0 +1,18 @@
+// The real desktop behind worksheet::desktop_services: Qt message boxes, the desktop's own
+// open request, and standard output.
+#pragma once
+
+#include "app/request_handler.h"
+
+class QWidget;
+
+namespace app {
+
+// Pop-ups modal to `window` with one "Aceptar" button; the open request through
+// QDesktopServices, with no shell; one flushed write to standard output per line.
+worksheet::desktop_services real_desktop(QWidget& window);
+
+// The services of the running program: real_desktop with the real generator and writer.
+request_services real_services(QWidget& window);
+
+}  // namespace app

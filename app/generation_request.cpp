@@ -1,0 +1,64 @@
+#include "app/generation_request.h"
+
+#include <limits>
+
+#include "maze/maze_generator.h"
+
+namespace app {
+namespace {
+
+// The entry as the user typed it, shortened when it would swamp the message.
+QString quoted_entry(const QString& text) {
+    constexpr qsizetype longest = 40;
+    const QString shown = text.size() > longest ? text.left(longest) + QStringLiteral("…") : text;
+    return u'"' + shown + u'"';
+}
+
+}  // namespace
+
+std::int64_t parse_integer_field(const QString& label, const QString& text) {
+    const QString entry = text.trimmed();
+    if (entry.isEmpty()) throw value_failure(QStringLiteral("%1 el campo está vacío.").arg(label));
+
+    const bool negative = entry.front() == u'-';
+    const qsizetype first_digit = (negative || entry.front() == u'+') ? 1 : 0;
+    bool valid = first_digit < entry.size();
+    // Accumulate towards the sign so that the most negative value fits; saturate on overflow.
+    constexpr std::int64_t top = std::numeric_limits<std::int64_t>::max();
+    constexpr std::int64_t bottom = std::numeric_limits<std::int64_t>::min();
+    std::int64_t value = 0;
+    for (qsizetype i = first_digit; valid && i < entry.size(); ++i) {
+        const char16_t c = entry[i].unicode();
+        if (c < u'0' || c > u'9') {
+            valid = false;
+            break;
+        }
+        const int digit = c - u'0';
+        if (negative) {
+            value = value < (bottom + digit) / 10 ? bottom : value * 10 - digit;
+        } else {
+            value = value > (top - digit) / 10 ? top : value * 10 + digit;
+        }
+    }
+    if (!valid) throw value_failure(QStringLiteral("%1 %2 no es un número entero.").arg(label, quoted_entry(text)));
+    return value;
+}
+
+generation_request parse_generation_request(const field_values& fields) {
+    const QString title = fields.title.trimmed();
+    const std::int64_t pages = parse_integer_field(QStringLiteral("Número de páginas:"), fields.pages);
+    const std::int64_t width = parse_integer_field(QStringLiteral("Ancho:"), fields.width);
+    const std::int64_t height = parse_integer_field(QStringLiteral("Alto:"), fields.height);
+
+    if (title.isEmpty()) throw value_failure(QStringLiteral("El título no puede estar vacío"));
+    if (pages < min_pages) throw value_failure(QStringLiteral("El número de páginas debe ser al menos 1"));
+    if (width < maze::min_size || height < maze::min_size) {
+        throw value_failure(QStringLiteral("El tamaño mínimo del laberinto es 5x5"));
+    }
+    if (width > maze::max_size || height > maze::max_size) {
+        throw value_failure(QStringLiteral("El tamaño máximo del laberinto es 51x51"));
+    }
+    return {title, pages, static_cast<int>(width), static_cast<int>(height)};
+}
+
+}  // namespace app
