@@ -1,0 +1,403 @@
+// The form as data and as a real window under the offscreen platform, driven with keystrokes
+// and clicks: defaults, keyboard, every kind of request and its exact outcome, failures that
+// leave the fields alone, no second request while one runs, and a cancelled long request.
+#include <QAccessible>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include "app/form_layout.h"
+#include "app/generator_window.h"
+#include "support/package_reader.h"
+#include "support/recording_desktop.h"
+
+using app::element_kind;
+using testing::recording_desktop;
+
+namespace {
+
+const QString success = QStringLiteral(
+    "popup information: ¡Éxito! | Los laberintos se han guardado correctamente en 'laberinto.docx'");
+const QString opened = QStringLiteral("open: laberinto.docx");
+QString error_popup(const QString& text) { return QStringLiteral("popup error: Error | ") + text; }
+const QString generic_popup = error_popup(QStringLiteral("Ocurrió un error inesperado al generar los laberintos."));
+
+QByteArray file_bytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The pages of the worksheet in the current folder, or 0 when there is none.
+int saved_pages() {
+    const auto package = testing::read_package(QStringLiteral("laberinto.docx"));
+    return package ? static_cast<int>(package->keys().filter(QStringLiteral("word/media/")).size()) : 0;
+}
+
+void type_into(QLineEdit* field, const QString& text) {
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Delete);
+    QTest::keyClicks(field, text);
+}
+
+}  // namespace
+
+class app_test : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void layout_data();
+    void layout();
+    void window_opens_with_defaults_and_keyboard_order();
+    void fields_are_named_by_their_labels();
+    void requests_data();
+    void requests();
+    void return_in_a_field_generates_once_per_press();
+    void unexpected_failure_shows_the_popup_then_the_line();
+    void no_second_request_while_one_runs();
+    void exit_and_close_end_the_window_data();
+    void exit_and_close_end_the_window();
+    void cancelled_long_request_keeps_the_earlier_document();
+
+private:
+    // A window whose requests go to `desktop_`, with the real generator and writer.
+    std::unique_ptr<app::generator_window> make_window(std::function<maze::maze_grid(int, int)> generator = {});
+
+    QTemporaryDir folder_;
+    recording_desktop desktop_;
+};
+
+void app_test::initTestCase() {
+    QVERIFY(folder_.isValid());
+    QVERIFY(QDir::setCurrent(folder_.path()));  // the window writes into the current folder
+}
+
+void app_test::init() {
+    QFile::remove(QStringLiteral("laberinto.docx"));
+    desktop_ = {};
+}
+
+std::unique_ptr<app::generator_window> app_test::make_window(std::function<maze::maze_grid(int, int)> generator) {
+    auto window = std::make_unique<app::generator_window>([this, generator](QWidget&) {
+        app::request_services services = app::standard_services(desktop_.services(), {});
+        if (generator) services.generate_maze = generator;
+        return services;
+    });
+    window->show();
+    return window;
+}
+
+void app_test::layout_data() {
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QSize>("size");  // (columns, rows); invalid: the toolkit's default
+    const auto label = static_cast<int>(element_kind::label);
+    const auto field = static_cast<int>(element_kind::field);
+    const auto button = static_cast<int>(element_kind::button);
+    QTest::newRow("title label") << 0 << 0 << label << "Título del laberinto:" << "" << QSize(15, 1);
+    QTest::newRow("title field") << 0 << 1 << field << "Ayuda al pez a llegar al agua" << "title" << QSize();
+    QTest::newRow("pages label") << 1 << 0 << label << "Número de páginas:" << "" << QSize(15, 1);
+    QTest::newRow("pages field") << 1 << 1 << field << "3" << "pages" << QSize(5, 1);
+    QTest::newRow("size caption") << 2 << 0 << label << "Tamaño del laberinto" << "" << QSize();
+    QTest::newRow("width label") << 3 << 0 << label << "Ancho:" << "" << QSize(15, 1);
+    QTest::newRow("width field") << 3 << 1 << field << "21" << "width" << QSize(5, 1);
+    QTest::newRow("height label") << 4 << 0 << label << "Alto:" << "" << QSize(15, 1);
+    QTest::newRow("height field") << 4 << 1 << field << "21" << "height" << QSize(5, 1);
+    QTest::newRow("generate button") << 5 << 0 << button << "Generar" << "" << QSize();
+    QTest::newRow("exit button") << 5 << 1 << button << "Salir" << "" << QSize();
+    QTest::newRow("credit") << 6 << 0 << label << "Velkarima" << "" << QSize();
+}
+
+void app_test::layout() {
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    QFETCH(QString, key);
+    QFETCH(QSize, size);
+    const auto rows = app::create_layout();
+    QCOMPARE(rows.size(), std::size_t{7});
+    const std::vector<std::size_t> lengths{2, 2, 1, 2, 2, 2, 1};
+    for (std::size_t r = 0; r < rows.size(); ++r) QCOMPARE(rows[r].size(), lengths[r]);
+
+    const app::form_element& element = rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
+    QCOMPARE(static_cast<int>(element.kind), kind);
+    QCOMPARE(element.text, text);
+    QCOMPARE(element.key, key);
+    QCOMPARE(element.size.has_value(), size.isValid());
+    if (size.isValid()) QCOMPARE((app::text_size{size.width(), size.height()}), *element.size);
+
+    const bool caption = text == QStringLiteral("Tamaño del laberinto");
+    QCOMPARE(element.font.has_value(), caption);
+    if (caption) QCOMPARE(*element.font, (app::font_spec{QStringLiteral("Helvetica"), 10, true}));
+    const bool credit = text == QLatin1String("Velkarima");
+    QCOMPARE(element.justify == app::justification::right, credit);
+    QCOMPARE(element.full_width, credit);
+}
+
+void app_test::window_opens_with_defaults_and_keyboard_order() {
+    const auto window = make_window();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QCOMPARE(window->windowTitle(), QStringLiteral("Generador de Laberintos"));
+    const app::field_values texts = window->field_texts();
+    QCOMPARE(texts.title, QStringLiteral("Ayuda al pez a llegar al agua"));
+    QCOMPARE(texts.pages, QStringLiteral("3"));
+    QCOMPARE(texts.width, QStringLiteral("21"));
+    QCOMPARE(texts.height, QStringLiteral("21"));
+
+    const auto& fields = window->widgets().fields;
+    const auto& buttons = window->widgets().buttons;
+    QTRY_COMPARE(QApplication::focusWidget(), fields.value("title"));
+    const QList<QWidget*> order{fields.value("pages"), fields.value("width"), fields.value("height"),
+                                buttons.value("Generar"), buttons.value("Salir")};
+    for (QWidget* next : order) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), next);
+    }
+    // The fields start at one x; the credit line ends at the window's right edge.
+    const int x = fields.value("title")->x();
+    for (const char* key : {"pages", "width", "height"}) QCOMPARE(fields.value(key)->x(), x);
+    int checked = 0;
+    for (auto* label : window->findChildren<QLabel*>()) {
+        if (label->text() == QStringLiteral("Velkarima")) {
+            QVERIFY(label->alignment() & Qt::AlignRight);
+            QCOMPARE(label->geometry().right(), fields.value("title")->geometry().right());
+            ++checked;
+        }
+        if (label->text() == QStringLiteral("Tamaño del laberinto")) {
+            QVERIFY(label->font().bold());
+            QCOMPARE(label->font().pointSize(), 10);
+            ++checked;
+        }
+    }
+    QCOMPARE(checked, 2);
+}
+
+void app_test::fields_are_named_by_their_labels() {
+    const auto window = make_window();
+    const QMap<QString, QString> names{{"title", "Título del laberinto:"},
+                                       {"pages", "Número de páginas:"},
+                                       {"width", "Ancho:"},
+                                       {"height", "Alto:"}};
+    for (auto it = names.cbegin(); it != names.cend(); ++it) {
+        QAccessibleInterface* field = QAccessible::queryAccessibleInterface(window->widgets().fields.value(it.key()));
+        QVERIFY(field);
+        QCOMPARE(field->text(QAccessible::Name), it.value());
+    }
+}
+
+void app_test::requests_data() {
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("pages");
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("height");
+    QTest::addColumn<QStringList>("events");  // a last event ending in "…" is matched as a prefix
+    QTest::addColumn<int>("saved");           // pages of the document written, 0 for none
+
+    const QString ok_title = QStringLiteral("Ayuda al pez a llegar al agua");
+    const QStringList done{success, opened};
+    const QStringList empty_title{error_popup("El título no puede estar vacío")};
+    const QStringList few_pages{error_popup("El número de páginas debe ser al menos 1")};
+    const QStringList too_small{error_popup("El tamaño mínimo del laberinto es 5x5")};
+    const QStringList too_large{error_popup("El tamaño máximo del laberinto es 51x51")};
+    const QString huge = QStringLiteral("1000000000000000000000000000000");
+
+    QTest::newRow("defaults") << ok_title << "3" << "21" << "21" << done << 3;
+    QTest::newRow("empty title") << "" << "3" << "21" << "21" << empty_title << 0;
+    QTest::newRow("title of spaces only") << "    " << "3" << "21" << "21" << empty_title << 0;
+    QTest::newRow("title with surrounding spaces") << "  Mi ficha  " << "1" << "21" << "21" << done << 1;
+    QTest::newRow("no pages") << ok_title << "0" << "21" << "21" << few_pages << 0;
+    QTest::newRow("negative pages") << ok_title << "-2" << "21" << "21" << few_pages << 0;
+    QTest::newRow("pages with spaces around") << ok_title << " 3 " << "21" << "21" << done << 3;
+    QTest::newRow("pages with a plus sign") << ok_title << "+2" << "21" << "21" << done << 2;
+    QTest::newRow("width 4") << ok_title << "1" << "4" << "21" << too_small << 0;
+    QTest::newRow("width 52") << ok_title << "1" << "52" << "21" << too_large << 0;
+    QTest::newRow("width 50 is accepted") << ok_title << "1" << "50" << "21" << done << 1;
+    QTest::newRow("width 5, height 51") << ok_title << "1" << "5" << "51" << done << 1;
+    QTest::newRow("width 4, height 60: the minimum first") << ok_title << "1" << "4" << "60" << too_small << 0;
+    QTest::newRow("height 4") << ok_title << "1" << "21" << "4" << too_small << 0;
+    QTest::newRow("width 21.0") << ok_title << "1" << "21.0" << "21"
+                                << QStringList{error_popup("Ancho: \"21.0\" no es un número entero.")} << 0;
+    QTest::newRow("empty width") << ok_title << "1" << "" << "21"
+                                 << QStringList{error_popup("Ancho: el campo está vacío.")} << 0;
+    QTest::newRow("letters in width, title empty too")
+        << "" << "1" << "abc" << "21" << QStringList{error_popup("Ancho: \"abc\" no es un número entero.")} << 0;
+    QTest::newRow("bad pages reported before bad width")
+        << ok_title << "tres" << "x" << "21" << QStringList{error_popup("Número de páginas: \"tres\" no es un número entero.")} << 0;
+    QTest::newRow("bad height") << ok_title << "1" << "21" << "2 1"
+                                << QStringList{error_popup("Alto: \"2 1\" no es un número entero.")} << 0;
+    QTest::newRow("width of 10^30") << ok_title << "1" << huge << "21" << too_large << 0;
+    QTest::newRow("pages of -10^30") << ok_title << "-" + huge << "21" << "21" << few_pages << 0;
+    QTest::newRow("pages beyond memory")
+        << ok_title << "1000000000000" << "21" << "21"
+        << QStringList{generic_popup, "line: Error: no hay memoria suficiente para 1000000000000 páginas de 21x21 celdas…"}
+        << 0;
+}
+
+void app_test::requests() {
+    QFETCH(QString, title);
+    QFETCH(QString, pages);
+    QFETCH(QString, width);
+    QFETCH(QString, height);
+    QFETCH(QStringList, events);
+    QFETCH(int, saved);
+
+    const auto window = make_window();
+    const auto& fields = window->widgets().fields;
+    type_into(fields.value("title"), title);
+    type_into(fields.value("pages"), pages);
+    type_into(fields.value("width"), width);
+    type_into(fields.value("height"), height);
+    QTest::mouseClick(window->widgets().buttons.value("Generar"), Qt::LeftButton);
+
+    QCOMPARE(desktop_.events.size(), events.size());
+    for (qsizetype i = 0; i < events.size(); ++i) {
+        if (events[i].endsWith(u'…')) {
+            QVERIFY2(desktop_.events[i].startsWith(events[i].chopped(1)), qPrintable(desktop_.events[i]));
+        } else {
+            QCOMPARE(desktop_.events[i], events[i]);
+        }
+    }
+    QCOMPARE(saved_pages(), saved);
+    if (saved > 0) {
+        const auto package = testing::read_package(QStringLiteral("laberinto.docx"));
+        const auto body = testing::read_body(package->value(QStringLiteral("word/document.xml")).data);
+        QCOMPARE(body.paragraphs.front().text, title.trimmed());
+    }
+    // The program never writes to the fields.
+    const app::field_values after = window->field_texts();
+    QCOMPARE(after.title, title);
+    QCOMPARE(after.pages, pages);
+    QCOMPARE(after.width, width);
+    QCOMPARE(after.height, height);
+    QVERIFY(window->isVisible());
+}
+
+void app_test::return_in_a_field_generates_once_per_press() {
+    const auto window = make_window();
+    QLineEdit* width = window->widgets().fields.value("width");
+    QTest::keyClick(width, Qt::Key_Return);
+    QCOMPARE(desktop_.events, (QStringList{success, opened}));
+    QCOMPARE(saved_pages(), 3);
+
+    // Return held down: the repeats of the key are not further presses.
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QString(), true);
+    for (int i = 0; i < 20; ++i) QApplication::sendEvent(width, &repeat);
+    QCOMPARE(desktop_.events.size(), 2);
+}
+
+void app_test::unexpected_failure_shows_the_popup_then_the_line() {
+    int calls = 0;
+    const auto window = make_window([&calls](int width, int height) {
+        if (++calls == 2) throw std::runtime_error("el generador falló");
+        return maze::generate_maze(width, height);
+    });
+    QTest::mouseClick(window->widgets().buttons.value("Generar"), Qt::LeftButton);
+    QCOMPARE(desktop_.events, (QStringList{generic_popup, QStringLiteral("line: Error: el generador falló")}));
+    QCOMPARE(saved_pages(), 0);
+    QCOMPARE(window->field_texts().pages, QStringLiteral("3"));
+}
+
+void app_test::no_second_request_while_one_runs() {
+    std::unique_ptr<app::generator_window> window;
+    int requests = 0;
+    window = std::make_unique<app::generator_window>([&](QWidget&) {
+        app::request_services services = app::standard_services(desktop_.services(), {});
+        const auto show = services.desktop.show_popup;
+        // A press of "Generar" that reaches the window while its pop-up is open.
+        services.desktop.show_popup = [&window, show](auto kind, const QString& first, const QString& second) {
+            show(kind, first, second);
+            window->generate();
+        };
+        const auto generate = services.generate_maze;
+        services.generate_maze = [&requests, generate](int w, int h) {
+            ++requests;
+            return generate(w, h);
+        };
+        return services;
+    });
+    window->show();
+    window->generate();
+    QCOMPARE(requests, 3);
+    QCOMPARE(desktop_.events, (QStringList{success, opened}));
+    window->generate();  // once it has finished, the next press is a new request
+    QCOMPARE(requests, 6);
+}
+
+void app_test::exit_and_close_end_the_window_data() {
+    QTest::addColumn<bool>("by_button");
+    QTest::newRow("Salir") << true;
+    QTest::newRow("the window's close button") << false;
+}
+
+void app_test::exit_and_close_end_the_window() {
+    QFETCH(bool, by_button);
+    const auto window = make_window();
+    QTimer::singleShot(0, window.get(), [&] {
+        if (by_button) {
+            QTest::mouseClick(window->widgets().buttons.value("Salir"), Qt::LeftButton);
+        } else {
+            window->close();
+        }
+    });
+    QTimer guard;  // the window failed to end the loop
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+    guard.start(10000);
+    QCOMPARE(QApplication::exec(), 0);
+    QVERIFY(!window->isVisible());
+    QVERIFY(desktop_.events.isEmpty());
+}
+
+void app_test::cancelled_long_request_keeps_the_earlier_document() {
+    const QByteArray earlier("el trabajo de ayer");
+    {
+        QFile file(QStringLiteral("laberinto.docx"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(earlier);
+    }
+    const auto window = make_window();
+    type_into(window->widgets().fields.value("pages"), QStringLiteral("20000"));
+    type_into(window->widgets().fields.value("width"), QStringLiteral("51"));
+    type_into(window->widgets().fields.value("height"), QStringLiteral("51"));
+
+    bool dialog_seen = false;
+    QTimer press_cancel;
+    connect(&press_cancel, &QTimer::timeout, window.get(), [&] {
+        for (auto* dialog : window->findChildren<QProgressDialog*>()) {
+            if (!dialog->isVisible()) continue;
+            dialog_seen = true;
+            QVERIFY(dialog->labelText().contains(QStringLiteral(" de 20000")));
+            QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
+        }
+    });
+    press_cancel.start(100);
+    QTest::mouseClick(window->widgets().buttons.value("Generar"), Qt::LeftButton);
+    press_cancel.stop();
+
+    QVERIFY(dialog_seen);
+    QVERIFY(desktop_.events.isEmpty());
+    QCOMPARE(file_bytes(QStringLiteral("laberinto.docx")), earlier);
+    QCOMPARE(QDir::current().entryList(QDir::Files), QStringList{QStringLiteral("laberinto.docx")});
+    QVERIFY(window->findChildren<QProgressDialog*>().isEmpty());
+    QVERIFY(!QApplication::overrideCursor());
+
+    type_into(window->widgets().fields.value("pages"), QStringLiteral("1"));  // and the window is usable again
+    QTest::mouseClick(window->widgets().buttons.value("Generar"), Qt::LeftButton);
+    QCOMPARE(desktop_.events, (QStringList{success, opened}));
+}
+
+QTEST_MAIN(app_test)
+#include "app_test.moc"
