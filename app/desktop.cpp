@@ -1,8 +1,12 @@
 #include "app/desktop.h"
 
 #include <QDesktopServices>
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QMessageBox>
+#include <QTranslator>
 #include <QPushButton>
 #include <QUrl>
 
@@ -10,6 +14,12 @@
 #include <stdexcept>
 
 namespace app {
+
+bool install_spanish_translations(QTranslator& translator) {
+    QLocale::setDefault(QLocale(QLocale::Spanish, QLocale::Spain));
+    if (!translator.load(QStringLiteral("qtbase_es"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) return false;
+    return QCoreApplication::installTranslator(&translator);
+}
 
 worksheet::desktop_services real_desktop(QWidget& window) {
     worksheet::desktop_services desktop;

@@ -4,9 +4,14 @@
 
 #include "app/request_handler.h"
 
+class QTranslator;
 class QWidget;
 
 namespace app {
+
+// Loads Qt's own Spanish texts (context menus, standard buttons) into `translator` and installs
+// it, whatever the user's locale. Returns false when the translation is not installed.
+bool install_spanish_translations(QTranslator& translator);
 
 // Pop-ups modal to `window` with one "Aceptar" button; the open request through
 // QDesktopServices, with no shell; one flushed write to standard output per line.

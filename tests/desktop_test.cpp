@@ -1,0 +1,79 @@
+// The real desktop's pop-ups, read through their widgets, and Qt's texts in Spanish.
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QTranslator>
+
+#include "app/desktop.h"
+
+class desktop_test : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(app::install_spanish_translations(translator_)); }
+    void popups_data();
+    void popups();
+    void field_context_menu_speaks_spanish();
+
+private:
+    QTranslator translator_;
+};
+
+void desktop_test::popups_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<int>("icon");
+    QTest::newRow("error") << static_cast<int>(worksheet::popup_kind::error) << "Error"
+                           << "El título no puede estar vacío" << static_cast<int>(QMessageBox::Critical);
+    QTest::newRow("success") << static_cast<int>(worksheet::popup_kind::information) << "¡Éxito!"
+                             << "Los laberintos se han guardado correctamente en 'laberinto.docx'"
+                             << static_cast<int>(QMessageBox::Information);
+}
+
+void desktop_test::popups() {
+    QFETCH(int, kind);
+    QFETCH(QString, first);
+    QFETCH(QString, second);
+    QFETCH(int, icon);
+    QWidget window;
+    window.show();
+    const worksheet::desktop_services desktop = app::real_desktop(window);
+
+    QString seen_title, seen_text;
+    QStringList seen_buttons;
+    int seen_icon = -1;
+    bool modal = false;
+    QTimer::singleShot(0, &window, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        seen_title = box->windowTitle();
+        seen_text = box->text();
+        seen_icon = box->icon();
+        modal = box->isModal() && box->parentWidget() == &window;
+        for (QAbstractButton* button : box->buttons()) seen_buttons << button->text();
+        QTest::keyClick(box, Qt::Key_Return);  // the one button is the default
+    });
+    desktop.show_popup(static_cast<worksheet::popup_kind>(kind), first, second);  // returns once dismissed
+
+    QCOMPARE(seen_title, first);
+    QCOMPARE(seen_text, second);
+    QCOMPARE(seen_icon, icon);
+    QCOMPARE(seen_buttons, QStringList{QStringLiteral("Aceptar")});
+    QVERIFY(modal);
+}
+
+void desktop_test::field_context_menu_speaks_spanish() {
+    QLineEdit field(QStringLiteral("texto"));
+    const std::unique_ptr<QMenu> menu(field.createStandardContextMenu());
+    QStringList texts;
+    for (QAction* action : menu->actions()) texts << action->text();
+    QVERIFY2(texts.join(u' ').contains(QStringLiteral("Deshacer")), qPrintable(texts.join(u'|')));
+}
+
+QTEST_MAIN(desktop_test)
+#include "desktop_test.moc"
