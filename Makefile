@@ -2,12 +2,17 @@
 #   make run     build a Release build in build/ and start the program
 #   make test    build and run every test with CTest
 #   make bench   build and run the benchmarks (build-bench/)
+#   make install install into /usr/local (PREFIX=...), through sudo when not root
+#   make package build the Debian package build/generador-laberintos_<version>_amd64.deb
 BUILD     ?= build
 BENCH     ?= build-bench
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 CONFIGURE  = cmake -S . -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: run test bench build clean
+PREFIX    ?= /usr/local
+AS_ROOT   := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
+
+.PHONY: run test bench build install package clean
 
 build:
 	scripts/install-packages build
@@ -29,6 +34,15 @@ bench:
 	cmake --build $(BENCH)
 	for b in $(BENCH)/bench/*_bench; do "$$b" || exit 1; done
 	/usr/bin/time -v $(BENCH)/bench/worksheet_memory 10000 2>&1 | grep -E "pages|Maximum resident"
+
+install: build
+	$(AS_ROOT) cmake --install $(BUILD) --prefix $(PREFIX)
+
+package:
+	scripts/install-packages package
+	$(CONFIGURE) -B $(BUILD)
+	cmake --build $(BUILD)
+	cd $(BUILD) && cpack -G DEB
 
 clean:
 	rm -rf $(BUILD) $(BENCH)

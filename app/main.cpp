@@ -1,5 +1,6 @@
 // The maze worksheet generator: one window, in Spanish, until the user leaves.
 #include <QApplication>
+#include <QIcon>
 #include <QTranslator>
 
 #include "app/desktop.h"
@@ -8,6 +9,8 @@
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
     QApplication::setApplicationName(app::window_title);
+    QGuiApplication::setDesktopFileName(QStringLiteral(LABERINTOS_APP_ID));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(LABERINTOS_APP_ID), QIcon(QStringLiteral(":/icon.png"))));
 
     QTranslator qt_spanish;
     app::install_spanish_translations(qt_spanish);  // without it, Qt's few own texts stay in English
