@@ -1,7 +1,9 @@
 #include "docx/package_writer.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QStorageInfo>
 #include <optional>
 #include <QXmlStreamWriter>
 #include <quazip/quazip.h>
@@ -15,10 +17,19 @@ namespace {
 
 enum class compression { stored, deflated };
 
+// Whether the file system that holds `file` has run out of space. Qt loses the system's
+// "no space left" when a write gets only part of its data onto the disk, so ask the disk.
+bool file_system_full(const QFileDevice& file) {
+    if (file.error() == QFileDevice::ResourceError) return true;
+    const QStorageInfo storage(QFileInfo(file.fileName()).absolutePath());
+    constexpr qint64 nearly_nothing = 64 * 1024;
+    return storage.isValid() && storage.bytesAvailable() < nearly_nothing;
+}
+
 // Why writing to `device` failed, in Spanish, with the system's own words as a detail.
 QString write_failure_reason(const QIODevice& device) {
     const auto* file = qobject_cast<const QFileDevice*>(&device);
-    if (file && file->error() == QFileDevice::ResourceError) return QStringLiteral("no queda espacio en el disco");
+    if (file && file_system_full(*file)) return QStringLiteral("no queda espacio en el disco");
     const QString detail = device.errorString();
     if (detail.isEmpty() || detail == QLatin1String("Unknown error")) return QStringLiteral("error de escritura");
     return QStringLiteral("error de escritura (%1)").arg(detail);
@@ -26,11 +37,13 @@ QString write_failure_reason(const QIODevice& device) {
 
 // Why `path` could not be opened for writing, in Spanish.
 QString open_failure_reason(const QFileDevice& file, const QString& path) {
+    // A working folder deleted under the program still answers to ".", but has no path.
+    if (QDir::isRelativePath(path) && QDir::currentPath().isEmpty()) return QStringLiteral("la carpeta no existe");
     const QFileInfo target(path);
     const QFileInfo folder(target.absolutePath());
     if (target.isDir()) return QStringLiteral("ya existe una carpeta con ese nombre");
     if (!folder.isDir()) return QStringLiteral("la carpeta no existe");
-    if (file.error() == QFileDevice::ResourceError) return QStringLiteral("no queda espacio en el disco");
+    if (file_system_full(file)) return QStringLiteral("no queda espacio en el disco");
     if (!folder.isWritable()) return QStringLiteral("no hay permiso para escribir en la carpeta");
     return QStringLiteral("no se pudo crear el archivo (%1)").arg(file.errorString());
 }
@@ -38,6 +51,37 @@ QString open_failure_reason(const QFileDevice& file, const QString& path) {
 [[noreturn]] void fail(const QString& file_label, const QString& reason) {
     throw save_error(QStringLiteral("no se pudo escribir '%1': %2").arg(file_label, reason).toStdString());
 }
+
+// Passes every write on to `file`, keeping the reason of the first one that failed: QuaZip
+// seeks after a failed write, and a seek clears the file's own record of the error.
+class failure_keeping_device : public QIODevice {
+public:
+    explicit failure_keeping_device(QFileDevice& file) : file_(file) { open(QIODevice::WriteOnly); }
+
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return file_.size(); }
+    // A seek writes out what the file holds in its buffer, so it can fail like a write.
+    bool seek(qint64 position) override { return keep(file_.seek(position)) && QIODevice::seek(position); }
+    // The first failure's reason; empty while every write has succeeded.
+    const QString& first_failure() const { return first_failure_; }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 length) override {
+        const qint64 written = file_.write(data, length);
+        keep(written == length);
+        return written;
+    }
+
+private:
+    bool keep(bool succeeded) {
+        if (!succeeded && first_failure_.isEmpty()) first_failure_ = write_failure_reason(file_);
+        return succeeded;
+    }
+
+    QFileDevice& file_;
+    QString first_failure_;
+};
 
 // The zip container over the output device, one entry open at a time.
 class zip_package {
@@ -82,7 +126,12 @@ public:
 
 private:
     // The device's own account of a failure is the most useful; zip errors carry no text.
-    QString reason() const { return write_failure_reason(device_); }
+    QString reason() const {
+        if (const auto* keeper = dynamic_cast<const failure_keeping_device*>(&device_); keeper && !keeper->first_failure().isEmpty()) {
+            return keeper->first_failure();
+        }
+        return write_failure_reason(device_);
+    }
 
     QIODevice& device_;
     QString label_;
@@ -175,11 +224,17 @@ void write_package(QIODevice& device, const QString& file_label, const document_
 }
 
 void save_document(const QString& path, const document_content& content) {
-    QSaveFile file(path);
+    save_document(path, content, [](const QString& target) { return std::make_unique<QSaveFile>(target); });
+}
+
+void save_document(const QString& path, const document_content& content, const save_file_factory& make_file) {
+    const std::unique_ptr<QSaveFile> made = make_file(path);
+    QSaveFile& file = *made;
     if (!file.open(QIODevice::WriteOnly)) {
         throw save_error(QStringLiteral("no se pudo crear '%1': %2").arg(path, open_failure_reason(file, path)).toStdString());
     }
-    write_package(file, path, content);
+    failure_keeping_device device(file);
+    write_package(device, path, content);
     if (!file.commit()) {
         throw save_error(QStringLiteral("no se pudo guardar '%1': %2").arg(path, write_failure_reason(file)).toStdString());
     }
