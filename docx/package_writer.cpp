@@ -43,7 +43,7 @@ QString open_failure_reason(const QFileDevice& file, const QString& path) {
     const QFileInfo folder(target.absolutePath());
     if (target.isDir()) return QStringLiteral("ya existe una carpeta con ese nombre");
     if (!folder.isDir()) return QStringLiteral("la carpeta no existe");
-    if (file_system_full(file)) return QStringLiteral("no queda espacio en el disco");
+    if (file.error() == QFileDevice::ResourceError) return QStringLiteral("no queda espacio en el disco");
     if (!folder.isWritable()) return QStringLiteral("no hay permiso para escribir en la carpeta");
     return QStringLiteral("no se pudo crear el archivo (%1)").arg(file.errorString());
 }
