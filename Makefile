@@ -4,15 +4,18 @@
 #   make bench   build and run the benchmarks (build-bench/)
 #   make install install into /usr/local (PREFIX=...), through sudo when not root
 #   make package build the Debian package build/generador-laberintos_<version>_amd64.deb
+#   make sanitize build the tests with AddressSanitizer and UBSan (build-asan/) and run them
 BUILD     ?= build
 BENCH     ?= build-bench
+ASAN      ?= build-asan
+SANITIZE  := -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 CONFIGURE  = cmake -S . -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release
 
 PREFIX    ?= /usr/local
 AS_ROOT   := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 
-.PHONY: run test bench build install package clean
+.PHONY: run test bench build install package sanitize clean
 
 build:
 	scripts/install-packages build
@@ -44,5 +47,14 @@ package:
 	cmake --build $(BUILD)
 	cd $(BUILD) && cpack -G DEB
 
+sanitize:
+	scripts/install-packages test
+	cmake -S . -G "$(GENERATOR)" -B $(ASAN) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DCMAKE_CXX_FLAGS="$(SANITIZE)" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE)"
+	cmake --build $(ASAN)
+	cd $(ASAN) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	    LSAN_OPTIONS=suppressions=$(CURDIR)/tests/leak_suppressions.txt \
+	    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure
+
 clean:
-	rm -rf $(BUILD) $(BENCH)
+	rm -rf $(BUILD) $(BENCH) $(ASAN)

@@ -19,18 +19,18 @@
 
 namespace {
 
-// A save file that accepts `limit` bytes and refuses every later write, recording where each
-// write landed so that a row can aim at one region of the package.
+struct write_record {
+    qint64 position;
+    qint64 length;
+    qint64 written_before;
+};
+
+// A save file that accepts `limit` bytes and refuses every later write; it can record where
+// each write landed, so that a row can aim at one region of the package.
 class failing_save_file : public QSaveFile {
 public:
-    failing_save_file(const QString& path, qint64 limit) : QSaveFile(path), limit_(limit) {}
-
-    struct write_record {
-        qint64 position;
-        qint64 length;
-        qint64 written_before;
-    };
-    std::vector<write_record> writes;
+    failing_save_file(const QString& path, qint64 limit, std::vector<write_record>* writes = nullptr)
+        : QSaveFile(path), limit_(limit), writes_(writes) {}
 
 protected:
     qint64 writeData(const char* data, qint64 length) override {
@@ -38,13 +38,14 @@ protected:
             setErrorString(QStringLiteral("fallo provocado"));
             return -1;
         }
-        writes.push_back({pos(), length, written_});
+        if (writes_) writes_->push_back({pos(), length, written_});
         written_ += length;
         return QSaveFile::writeData(data, length);
     }
 
 private:
     qint64 limit_;
+    std::vector<write_record>* writes_;
     qint64 written_ = 0;
 };
 
@@ -111,15 +112,12 @@ void fault_test::write_fails_at_byte_data() {
     // Where the regions of a whole package begin, found by writing one in full.
     const auto mazes = some_mazes(3);
     const docx::document_content content = sample_content(mazes);
-    failing_save_file* recorder = nullptr;
+    std::vector<write_record> writes;
     QTemporaryDir scratch;
-    docx::save_document(scratch.filePath(QStringLiteral("entero.docx")), content, [&recorder](const QString& target) {
-        auto file = std::make_unique<failing_save_file>(target, std::numeric_limits<qint64>::max());
-        recorder = file.get();
-        return file;
+    docx::save_document(scratch.filePath(QStringLiteral("entero.docx")), content, [&writes](const QString& target) {
+        return std::make_unique<failing_save_file>(target, std::numeric_limits<qint64>::max(), &writes);
     });
     const QByteArray package = file_bytes(scratch.filePath(QStringLiteral("entero.docx")));
-    const auto writes = recorder->writes;
     // The count of bytes written by the time the write that lands on `offset` is under way.
     const auto written_at = [&writes](qint64 offset) {
         for (const auto& w : writes) {
