@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <map>
-#include <queue>
 
 #include "maze/maze_generator.h"
+#include "support/maze_checks.h"
 
 using maze::maze_grid;
 
@@ -15,38 +15,6 @@ namespace {
 
 int passage_count(const maze_grid& grid) {
     return static_cast<int>(std::count(grid.cells.begin(), grid.cells.end(), maze::passage));
-}
-
-// Passage cells reachable from the entrance, and the number of adjacent passage pairs.
-struct passage_graph {
-    int reachable = 0;
-    int edges = 0;
-    bool exit_reached = false;
-};
-
-passage_graph explore_from_entrance(const maze_grid& grid) {
-    passage_graph graph;
-    std::vector<bool> seen(grid.cells.size(), false);
-    std::queue<std::pair<int, int>> queue;
-    queue.push({1, 0});
-    seen[1] = true;
-    const std::array<std::pair<int, int>, 4> neighbours{{{0, 1}, {1, 0}, {0, -1}, {-1, 0}}};
-    while (!queue.empty()) {
-        const auto [x, y] = queue.front();
-        queue.pop();
-        ++graph.reachable;
-        graph.exit_reached |= (x == grid.width - 2 && y == grid.height - 1);
-        for (const auto& [dx, dy] : neighbours) {
-            const int nx = x + dx, ny = y + dy;
-            if (nx < 0 || ny < 0 || nx >= grid.width || ny >= grid.height || grid.at(nx, ny) != maze::passage) continue;
-            if (dx > 0 || dy > 0) ++graph.edges;  // count each pair once
-            if (!seen[static_cast<std::size_t>(ny * grid.width + nx)]) {
-                seen[static_cast<std::size_t>(ny * grid.width + nx)] = true;
-                queue.push({nx, ny});
-            }
-        }
-    }
-    return graph;
 }
 
 // The carving written as the plain recursion it stands for; the generator must match it draw
@@ -87,6 +55,8 @@ class maze_test : public QObject {
 private slots:
     void structure_data();
     void structure();
+    void broken_mazes_are_caught_data();
+    void broken_mazes_are_caught();
     void matches_the_recursive_carving_data();
     void matches_the_recursive_carving();
     void all_four_shapes_of_the_smallest_maze_are_equally_likely();
@@ -120,34 +90,37 @@ void maze_test::structure() {
         const maze_grid grid = maze::generate_maze(width, height, engine);
         QCOMPARE(grid.width, expected_width);
         QCOMPARE(grid.height, expected_height);
-        QCOMPARE(grid.cells.size(), static_cast<std::size_t>(expected_width * expected_height));
-
-        for (int y = 0; y < grid.height; ++y) {
-            for (int x = 0; x < grid.width; ++x) {
-                const bool border = x == 0 || y == 0 || x == grid.width - 1 || y == grid.height - 1;
-                const bool entrance = x == 1 && y == 0;
-                const bool exit = x == grid.width - 2 && y == grid.height - 1;
-                const auto where = qPrintable(QStringLiteral("cell (%1, %2)").arg(x).arg(y));
-                if (entrance || exit) {
-                    QVERIFY2(grid.at(x, y) == maze::passage, where);
-                } else if (border) {
-                    QVERIFY2(grid.at(x, y) == maze::wall, where);
-                } else if (x % 2 == 1 && y % 2 == 1) {
-                    QVERIFY2(grid.at(x, y) == maze::passage, where);  // room
-                } else if (x % 2 == 0 && y % 2 == 0) {
-                    QVERIFY2(grid.at(x, y) == maze::wall, where);  // pillar
-                }
-            }
-        }
-
-        const int rooms = ((grid.width - 1) / 2) * ((grid.height - 1) / 2);
-        const int cells = passage_count(grid);
-        QCOMPARE(cells, 2 * rooms + 1);
-        const passage_graph graph = explore_from_entrance(grid);
-        QCOMPARE(graph.reachable, cells);  // connected
-        QCOMPARE(graph.edges, cells - 1);  // connected with V - 1 edges: a tree, no loop
-        QVERIFY(graph.exit_reached);
+        const std::optional<std::string> defect = testing::maze_defect(grid, width, height);
+        QVERIFY2(!defect, defect ? defect->c_str() : "");
     }
+}
+
+void maze_test::broken_mazes_are_caught_data() {
+    QTest::addColumn<int>("x");
+    QTest::addColumn<int>("y");
+    QTest::addColumn<QString>("defect");
+    // A 5x5 maze opens three of its four inner connectors; (x, y) is the cell that is flipped.
+    QTest::newRow("exit closed") << 3 << 4 << "entrance or exit closed at the cell (3, 4)";
+    QTest::newRow("border opened") << 0 << 1 << "border open at the cell (0, 1)";
+    QTest::newRow("room closed") << 1 << 1 << "room closed at the cell (1, 1)";
+    QTest::newRow("pillar opened") << 2 << 2 << "pillar open at the cell (2, 2)";
+}
+
+void maze_test::broken_mazes_are_caught() {
+    QFETCH(int, x);
+    QFETCH(int, y);
+    QFETCH(QString, defect);
+    std::mt19937_64 engine(5);
+    maze_grid grid = maze::generate_maze(5, 5, engine);
+    QVERIFY(!testing::maze_defect(grid, 5, 5));
+    grid.set(x, y, grid.at(x, y) == maze::wall ? maze::passage : maze::wall);
+    QCOMPARE(QString::fromStdString(testing::maze_defect(grid, 5, 5).value_or("")), defect);
+
+    // Opening the fourth connector makes a loop, one passage cell too many.
+    const std::array<std::pair<int, int>, 4> connectors{{{2, 1}, {1, 2}, {3, 2}, {2, 3}}};
+    maze_grid looped = maze::generate_maze(5, 5, engine);
+    for (const auto& [cx, cy] : connectors) looped.set(cx, cy, maze::passage);
+    QVERIFY(testing::maze_defect(looped, 5, 5).value_or("").find("passage cells") != std::string::npos);
 }
 
 void maze_test::matches_the_recursive_carving_data() {
