@@ -5,9 +5,13 @@
 #   make install install into /usr/local (PREFIX=...), through sudo when not root
 #   make package build the Debian package build/generador-laberintos_<version>_amd64.deb
 #   make sanitize build the tests with AddressSanitizer and UBSan (build-asan/) and run them
+#   make fuzz    run each libFuzzer target for FUZZ_SECONDS (60) seconds (build-fuzz/)
 BUILD     ?= build
 BENCH     ?= build-bench
 ASAN      ?= build-asan
+FUZZ      ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZERS   := parse_field title maze
 SANITIZE  := -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Unix Makefiles")
 CONFIGURE  = cmake -S . -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release
@@ -15,7 +19,7 @@ CONFIGURE  = cmake -S . -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release
 PREFIX    ?= /usr/local
 AS_ROOT   := $(shell [ "$$(id -u)" -eq 0 ] || echo sudo)
 
-.PHONY: run test bench build install package sanitize clean
+.PHONY: run test bench build install package sanitize fuzz clean
 
 build:
 	scripts/install-packages build
@@ -56,5 +60,23 @@ sanitize:
 	    LSAN_OPTIONS=suppressions=$(CURDIR)/tests/leak_suppressions.txt \
 	    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 ctest --output-on-failure
 
+# Each fuzzer grows a corpus of its own in build-fuzz/ from the seeds kept in fuzz/corpus/.
+fuzz:
+	scripts/install-packages fuzz
+	CXX=clang++ cmake -S . -G "$(GENERATOR)" -B $(FUZZ) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DLABERINTOS_BUILD_TESTS=OFF -DLABERINTOS_BUILD_FUZZERS=ON \
+	    -DCMAKE_CXX_FLAGS="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
+	cmake --build $(FUZZ)
+	for f in $(FUZZERS); do \
+	    mkdir -p $(FUZZ)/corpus/$$f; \
+	    echo "== $$f: $(FUZZ_SECONDS) s"; \
+	    QT_QPA_PLATFORM=offscreen $(FUZZ)/fuzz/$${f}_fuzzer -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 \
+	        -artifact_prefix=$(FUZZ)/$$f- $(FUZZ)/corpus/$$f fuzz/corpus/$$f > $(FUZZ)/$$f.log 2>&1; \
+	    status=$$?; \
+	    grep -E "^(Done|stat::number_of_executed_units|stat::peak_rss_mb)" $(FUZZ)/$$f.log; \
+	    if [ $$status -ne 0 ]; then tail -n 40 $(FUZZ)/$$f.log; echo "== $$f found a fault: $(FUZZ)/$$f-*"; exit 1; fi; \
+	    echo "findings: none"; \
+	done
+
 clean:
-	rm -rf $(BUILD) $(BENCH) $(ASAN)
+	rm -rf $(BUILD) $(BENCH) $(ASAN) $(FUZZ)

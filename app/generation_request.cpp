@@ -7,10 +7,14 @@
 namespace app {
 namespace {
 
-// The entry as the user typed it, shortened when it would swamp the message.
+// The entry as the user typed it, shortened when it would swamp the message. Control
+// characters show as U+FFFD: they cannot be seen, and a NUL would cut the message short.
 QString quoted_entry(const QString& text) {
     constexpr qsizetype longest = 40;
-    const QString shown = text.size() > longest ? text.left(longest) + QStringLiteral("…") : text;
+    QString shown = text.size() > longest ? text.left(longest) + QStringLiteral("…") : text;
+    for (QChar& c : shown) {
+        if (c.category() == QChar::Other_Control) c = QChar::ReplacementCharacter;
+    }
     return u'"' + shown + u'"';
 }
 
