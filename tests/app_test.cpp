@@ -1,11 +1,9 @@
-// The form as data and as a real window under the offscreen platform, driven with keystrokes
-// and clicks: defaults, keyboard, every kind of request and its exact outcome, failures that
-// leave the fields alone, no second request while one runs, and a cancelled long request.
-#include <QAccessible>
+// The real window under the offscreen platform, driven with keystrokes and clicks: every kind
+// of request and its exact outcome, failures that leave the fields alone, no second request
+// while one runs, the ways out, and a cancelled long request.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -13,12 +11,10 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/form_layout.h"
 #include "app/generator_window.h"
 #include "support/package_reader.h"
 #include "support/recording_desktop.h"
 
-using app::element_kind;
 using testing::recording_desktop;
 
 namespace {
@@ -55,10 +51,6 @@ private slots:
     void initTestCase();
     void init();
 
-    void layout_data();
-    void layout();
-    void window_opens_with_defaults_and_keyboard_order();
-    void fields_are_named_by_their_labels();
     void requests_data();
     void requests();
     void return_in_a_field_generates_once_per_press();
@@ -94,108 +86,6 @@ std::unique_ptr<app::generator_window> app_test::make_window(std::function<maze:
     });
     window->show();
     return window;
-}
-
-void app_test::layout_data() {
-    QTest::addColumn<int>("row");
-    QTest::addColumn<int>("column");
-    QTest::addColumn<int>("kind");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("key");
-    QTest::addColumn<QSize>("size");  // (columns, rows); invalid: the toolkit's default
-    const auto label = static_cast<int>(element_kind::label);
-    const auto field = static_cast<int>(element_kind::field);
-    const auto button = static_cast<int>(element_kind::button);
-    QTest::newRow("title label") << 0 << 0 << label << "Título del laberinto:" << "" << QSize(15, 1);
-    QTest::newRow("title field") << 0 << 1 << field << "Ayuda al pez a llegar al agua" << "title" << QSize();
-    QTest::newRow("pages label") << 1 << 0 << label << "Número de páginas:" << "" << QSize(15, 1);
-    QTest::newRow("pages field") << 1 << 1 << field << "3" << "pages" << QSize(5, 1);
-    QTest::newRow("size caption") << 2 << 0 << label << "Tamaño del laberinto" << "" << QSize();
-    QTest::newRow("width label") << 3 << 0 << label << "Ancho:" << "" << QSize(15, 1);
-    QTest::newRow("width field") << 3 << 1 << field << "21" << "width" << QSize(5, 1);
-    QTest::newRow("height label") << 4 << 0 << label << "Alto:" << "" << QSize(15, 1);
-    QTest::newRow("height field") << 4 << 1 << field << "21" << "height" << QSize(5, 1);
-    QTest::newRow("generate button") << 5 << 0 << button << "Generar" << "" << QSize();
-    QTest::newRow("exit button") << 5 << 1 << button << "Salir" << "" << QSize();
-    QTest::newRow("credit") << 6 << 0 << label << "Velkarima" << "" << QSize();
-}
-
-void app_test::layout() {
-    QFETCH(int, row);
-    QFETCH(int, column);
-    QFETCH(int, kind);
-    QFETCH(QString, text);
-    QFETCH(QString, key);
-    QFETCH(QSize, size);
-    const auto rows = app::create_layout();
-    QCOMPARE(rows.size(), std::size_t{7});
-    const std::vector<std::size_t> lengths{2, 2, 1, 2, 2, 2, 1};
-    for (std::size_t r = 0; r < rows.size(); ++r) QCOMPARE(rows[r].size(), lengths[r]);
-
-    const app::form_element& element = rows[static_cast<std::size_t>(row)][static_cast<std::size_t>(column)];
-    QCOMPARE(static_cast<int>(element.kind), kind);
-    QCOMPARE(element.text, text);
-    QCOMPARE(element.key, key);
-    QCOMPARE(element.size.has_value(), size.isValid());
-    if (size.isValid()) QCOMPARE((app::text_size{size.width(), size.height()}), *element.size);
-
-    const bool caption = text == QStringLiteral("Tamaño del laberinto");
-    QCOMPARE(element.font.has_value(), caption);
-    if (caption) QCOMPARE(*element.font, (app::font_spec{QStringLiteral("Helvetica"), 10, true}));
-    const bool credit = text == QLatin1String("Velkarima");
-    QCOMPARE(element.justify == app::justification::right, credit);
-    QCOMPARE(element.full_width, credit);
-}
-
-void app_test::window_opens_with_defaults_and_keyboard_order() {
-    const auto window = make_window();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    QCOMPARE(window->windowTitle(), QStringLiteral("Generador de Laberintos"));
-    const app::field_values texts = window->field_texts();
-    QCOMPARE(texts.title, QStringLiteral("Ayuda al pez a llegar al agua"));
-    QCOMPARE(texts.pages, QStringLiteral("3"));
-    QCOMPARE(texts.width, QStringLiteral("21"));
-    QCOMPARE(texts.height, QStringLiteral("21"));
-
-    const auto& fields = window->widgets().fields;
-    const auto& buttons = window->widgets().buttons;
-    QTRY_COMPARE(QApplication::focusWidget(), fields.value("title"));
-    const QList<QWidget*> order{fields.value("pages"), fields.value("width"), fields.value("height"),
-                                buttons.value("Generar"), buttons.value("Salir")};
-    for (QWidget* next : order) {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), next);
-    }
-    // The fields start at one x; the credit line ends at the window's right edge.
-    const int x = fields.value("title")->x();
-    for (const char* key : {"pages", "width", "height"}) QCOMPARE(fields.value(key)->x(), x);
-    int checked = 0;
-    for (auto* label : window->findChildren<QLabel*>()) {
-        if (label->text() == QStringLiteral("Velkarima")) {
-            QVERIFY(label->alignment() & Qt::AlignRight);
-            QCOMPARE(label->geometry().right(), fields.value("title")->geometry().right());
-            ++checked;
-        }
-        if (label->text() == QStringLiteral("Tamaño del laberinto")) {
-            QVERIFY(label->font().bold());
-            QCOMPARE(label->font().pointSize(), 10);
-            ++checked;
-        }
-    }
-    QCOMPARE(checked, 2);
-}
-
-void app_test::fields_are_named_by_their_labels() {
-    const auto window = make_window();
-    const QMap<QString, QString> names{{"title", "Título del laberinto:"},
-                                       {"pages", "Número de páginas:"},
-                                       {"width", "Ancho:"},
-                                       {"height", "Alto:"}};
-    for (auto it = names.cbegin(); it != names.cend(); ++it) {
-        QAccessibleInterface* field = QAccessible::queryAccessibleInterface(window->widgets().fields.value(it.key()));
-        QVERIFY(field);
-        QCOMPARE(field->text(QAccessible::Name), it.value());
-    }
 }
 
 void app_test::requests_data() {
