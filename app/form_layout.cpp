@@ -8,6 +8,8 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace app {
 namespace {
 
@@ -47,11 +49,13 @@ QWidget* make_widget(QWidget& window, const form_element& element, form_widgets&
             auto* widget = new QLineEdit(element.text, &window);
             widget->setObjectName(element.key);
             if (element.size) {
-                // Room for the characters plus the frame and text margins of the style.
+                // Room for that many digits (wider than the average character), the frame, the
+                // text margins and the line edit's own padding around its text and cursor.
                 const int frame = 2 * widget->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, widget);
                 const QMargins margins = widget->textMargins();
-                widget->setFixedWidth(text_width(*widget, element.size->columns) + frame + margins.left() +
-                                      margins.right() + 8);
+                const int digits = QFontMetrics(widget->font()).horizontalAdvance(QString(element.size->columns, u'0'));
+                widget->setFixedWidth(std::max(digits, text_width(*widget, element.size->columns)) + frame +
+                                      margins.left() + margins.right() + 12);
             } else {
                 widget->setMinimumWidth(text_width(*widget, 30));
             }

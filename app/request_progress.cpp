@@ -45,7 +45,11 @@ bool request_progress::report(std::int64_t done, std::int64_t total) {
     const QString stage = done <= pages ? QStringLiteral("Generando los laberintos: %1 de %2")
                                         : QStringLiteral("Guardando las páginas: %1 de %2");
     dialog_->setLabelText(stage.arg(done <= pages ? done : done - pages).arg(pages));
-    dialog_->setValue(static_cast<int>(done * bar_steps / total));
+    // Drawing and saving a page takes some twenty times as long as generating its maze: give
+    // the bar's first tenth to the mazes so that it moves at an even pace.
+    const double fraction = done <= pages ? 0.1 * static_cast<double>(done) / static_cast<double>(pages)
+                                          : 0.1 + 0.9 * static_cast<double>(done - pages) / static_cast<double>(pages);
+    dialog_->setValue(static_cast<int>(fraction * bar_steps));
     QApplication::processEvents();  // draw the dialog and let "Cancelar" be pressed
     if (dialog_->wasCanceled()) {
         cancelled_ = true;
