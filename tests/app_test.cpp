@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "app/generator_window.h"
+#include "support/fixtures.h"
 #include "support/package_reader.h"
 #include "support/recording_desktop.h"
 
@@ -24,11 +25,6 @@ const QString success = QStringLiteral(
 const QString opened = QStringLiteral("open: laberinto.docx");
 QString error_popup(const QString& text) { return QStringLiteral("popup error: Error | ") + text; }
 const QString generic_popup = error_popup(QStringLiteral("Ocurrió un error inesperado al generar los laberintos."));
-
-QByteArray file_bytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The pages of the worksheet in the current folder, or 0 when there is none.
 int saved_pages() {
@@ -253,11 +249,7 @@ void app_test::exit_and_close_end_the_window() {
 
 void app_test::cancelled_long_request_keeps_the_earlier_document() {
     const QByteArray earlier("el trabajo de ayer");
-    {
-        QFile file(QStringLiteral("laberinto.docx"));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(earlier);
-    }
+    QVERIFY(testing::write_file(QStringLiteral("laberinto.docx"), earlier));
     const auto window = make_window();
     type_into(window->widgets().fields.value("pages"), QStringLiteral("20000"));
     type_into(window->widgets().fields.value("width"), QStringLiteral("51"));
@@ -279,7 +271,7 @@ void app_test::cancelled_long_request_keeps_the_earlier_document() {
 
     QVERIFY(dialog_seen);
     QVERIFY(desktop_.events.isEmpty());
-    QCOMPARE(file_bytes(QStringLiteral("laberinto.docx")), earlier);
+    QCOMPARE(testing::file_bytes(QStringLiteral("laberinto.docx")), earlier);
     QCOMPARE(QDir::current().entryList(QDir::Files), QStringList{QStringLiteral("laberinto.docx")});
     QVERIFY(window->findChildren<QProgressDialog*>().isEmpty());
     QVERIFY(!QApplication::overrideCursor());

@@ -12,6 +12,7 @@
 
 #include "docx/document.h"
 #include "docx/package_writer.h"
+#include "support/fixtures.h"
 #include "support/package_reader.h"
 #include "support/recording_desktop.h"
 #include "worksheet/maze_picture.h"
@@ -49,13 +50,6 @@ private:
     qint64 written_ = 0;
 };
 
-std::vector<maze::maze_grid> some_mazes(int count) {
-    std::mt19937_64 engine(11);
-    std::vector<maze::maze_grid> mazes;
-    for (int i = 0; i < count; ++i) mazes.push_back(maze::generate_maze(51, 51, engine));
-    return mazes;
-}
-
 docx::document_content sample_content(const std::vector<maze::maze_grid>& mazes) {
     docx::document_content content;
     content.properties.title = QStringLiteral("Prueba");
@@ -70,17 +64,6 @@ docx::document_content sample_content(const std::vector<maze::maze_grid>& mazes)
     return content;
 }
 
-QByteArray file_bytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void write_file(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
-
 const QByteArray earlier_document("el documento de ayer, que nadie debe perder");
 
 }  // namespace
@@ -92,7 +75,7 @@ private slots:
     void init() {
         folder_.emplace();
         QVERIFY(folder_->isValid());
-        write_file(path(), earlier_document);
+        QVERIFY(testing::write_file(path(), earlier_document));
     }
 
     void write_fails_at_byte_data();
@@ -110,14 +93,14 @@ private:
 
 void fault_test::write_fails_at_byte_data() {
     // Where the regions of a whole package begin, found by writing one in full.
-    const auto mazes = some_mazes(3);
+    const auto mazes = testing::some_mazes(3, 51, 51);
     const docx::document_content content = sample_content(mazes);
     std::vector<write_record> writes;
     QTemporaryDir scratch;
     docx::save_document(scratch.filePath(QStringLiteral("entero.docx")), content, [&writes](const QString& target) {
         return std::make_unique<failing_save_file>(target, std::numeric_limits<qint64>::max(), &writes);
     });
-    const QByteArray package = file_bytes(scratch.filePath(QStringLiteral("entero.docx")));
+    const QByteArray package = testing::file_bytes(scratch.filePath(QStringLiteral("entero.docx")));
     // The count of bytes written by the time the write that lands on `offset` is under way.
     const auto written_at = [&writes](qint64 offset) {
         for (const auto& w : writes) {
@@ -139,7 +122,7 @@ void fault_test::write_fails_at_byte_data() {
 void fault_test::write_fails_at_byte() {
     QFETCH(qint64, limit);
     QVERIFY(limit >= 0);
-    const auto mazes = some_mazes(3);
+    const auto mazes = testing::some_mazes(3, 51, 51);
     const auto make_file = [limit](const QString& target) { return std::make_unique<failing_save_file>(target, limit); };
     try {
         docx::save_document(path(), sample_content(mazes), make_file);
@@ -148,7 +131,7 @@ void fault_test::write_fails_at_byte() {
         QCOMPARE(QString::fromStdString(failure.what()),
                  QStringLiteral("no se pudo escribir '%1': error de escritura (fallo provocado)").arg(path()));
     }
-    QCOMPARE(file_bytes(path()), earlier_document);
+    QCOMPARE(testing::file_bytes(path()), earlier_document);
     QCOMPARE(folder_files(), QStringList{QStringLiteral("laberinto.docx")});
 }
 
@@ -156,7 +139,7 @@ void fault_test::final_rename_fails() {
     // A folder takes the document's name while the pages are written: the finished package
     // cannot be renamed over it.
     QFile::remove(path());
-    const auto mazes = some_mazes(2);
+    const auto mazes = testing::some_mazes(2, 51, 51);
     docx::document_content content = sample_content(mazes);
     const auto draw = content.picture_png;
     content.picture_png = [&](int index) {
@@ -180,14 +163,14 @@ void fault_test::file_system_full() {
     const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {mount_point}); });
 
     const QString target = mount_point + QStringLiteral("/laberinto.docx");
-    write_file(target, earlier_document);
+    QVERIFY(testing::write_file(target, earlier_document));
     testing::recording_desktop desktop;
-    worksheet::save_mazes_to_word(some_mazes(400), QStringLiteral("Prueba"), desktop.services(), target);
+    worksheet::save_mazes_to_word(testing::some_mazes(400, 51, 51), QStringLiteral("Prueba"), desktop.services(), target);
 
     const QString message =
         QStringLiteral("Error al guardar el documento: no se pudo escribir '%1': no queda espacio en el disco").arg(target);
     QCOMPARE(desktop.events, (QStringList{QStringLiteral("line: ") + message, QStringLiteral("popup error: Error | ") + message}));
-    QCOMPARE(file_bytes(target), earlier_document);
+    QCOMPARE(testing::file_bytes(target), earlier_document);
     QCOMPARE(QDir(mount_point).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("laberinto.docx")});
 }
 
@@ -199,7 +182,7 @@ void fault_test::working_folder_deleted() {
     QVERIFY(QDir(doomed.path()).removeRecursively());
 
     testing::recording_desktop desktop;
-    worksheet::save_mazes_to_word(some_mazes(2), QStringLiteral("Prueba"), desktop.services());
+    worksheet::save_mazes_to_word(testing::some_mazes(2, 51, 51), QStringLiteral("Prueba"), desktop.services());
     const QString message = QStringLiteral("Error al guardar el documento: no se pudo crear 'laberinto.docx': la carpeta no existe");
     QCOMPARE(desktop.events, (QStringList{QStringLiteral("line: ") + message, QStringLiteral("popup error: Error | ") + message}));
 }

@@ -6,32 +6,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "support/fixtures.h"
 #include "support/package_reader.h"
 #include "support/recording_desktop.h"
 #include "worksheet/maze_picture.h"
 #include "worksheet/worksheet_document.h"
 
+using testing::file_bytes;
 using testing::recording_desktop;
+using testing::some_mazes;
 
 namespace {
-
-std::vector<maze::maze_grid> some_mazes(int count, int width = 21, int height = 21) {
-    std::mt19937_64 engine(static_cast<std::uint64_t>(count));
-    std::vector<maze::maze_grid> mazes;
-    for (int i = 0; i < count; ++i) mazes.push_back(maze::generate_maze(width, height, engine));
-    return mazes;
-}
-
-QByteArray file_bytes(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void write_file(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QCOMPARE(file.write(bytes), bytes.size());
-}
 
 const QString success_popup =
     QStringLiteral("popup information: ¡Éxito! | Los laberintos se han guardado correctamente en 'laberinto.docx'");
@@ -247,7 +232,7 @@ void worksheet_test::failed_save() {
     if (QTest::currentDataTag() == QLatin1String("the name is a folder")) QVERIFY(folder.mkdir(target));
     if (QTest::currentDataTag() == QLatin1String("the folder cannot be written")) {
         QVERIFY(folder.mkdir(QStringLiteral("cerrada")));
-        write_file(path(target), "trabajo anterior");
+        QVERIFY(testing::write_file(path(target), "trabajo anterior"));
         QFile::setPermissions(path(QStringLiteral("cerrada")), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         if (QFileInfo(path(QStringLiteral("cerrada"))).isWritable() || geteuid() == 0) {
             QFile::setPermissions(path(QStringLiteral("cerrada")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -281,7 +266,7 @@ void worksheet_test::second_save_replaces_the_first() {
 }
 
 void worksheet_test::cancelling_keeps_the_earlier_document() {
-    write_file(path(), "trabajo anterior");
+    QVERIFY(testing::write_file(path(), "trabajo anterior"));
     recording_desktop desktop;
     QList<std::int64_t> reported;
     const worksheet::progress_callback cancel_at_third = [&](std::int64_t done, std::int64_t total) {
@@ -298,7 +283,7 @@ void worksheet_test::cancelling_keeps_the_earlier_document() {
 }
 
 void worksheet_test::page_failure_escapes_and_saves_nothing() {
-    write_file(path(), "trabajo anterior");
+    QVERIFY(testing::write_file(path(), "trabajo anterior"));
     recording_desktop desktop;
     auto mazes = some_mazes(3);
     mazes[1].cells.clear();  // a page that cannot be drawn
