@@ -32,7 +32,9 @@ void write_empty_with_value(QXmlStreamWriter& xml, const QString& name, const QS
 
 }  // namespace
 
-QString media_name(int number) { return QStringLiteral("word/media/image%1.png").arg(number); }
+QString media_target(int number) { return QStringLiteral("media/image%1.png").arg(number); }
+
+QString media_name(int number) { return QStringLiteral("word/") + media_target(number); }
 
 QString picture_relationship_id(int number) { return QStringLiteral("rIdImage%1").arg(number); }
 

@@ -18,7 +18,9 @@ inline constexpr const char* settings_name = "word/settings.xml";
 inline constexpr const char* document_name = "word/document.xml";
 inline constexpr const char* document_rels_name = "word/_rels/document.xml.rels";
 
-// The zip entry of picture `number` (from 1). Example: media_name(3) == "word/media/image3.png".
+// Picture `number` (from 1) as the document part's relationships name it, and as a zip entry.
+// Example: media_target(3) == "media/image3.png"; media_name(3) == "word/media/image3.png".
+QString media_target(int number);
 QString media_name(int number);
 // The relationship id by which the document part refers to picture `number` (from 1).
 QString picture_relationship_id(int number);

@@ -4,11 +4,12 @@
 #include <QFileInfo>
 #include <QSaveFile>
 #include <QStorageInfo>
-#include <optional>
 #include <QXmlStreamWriter>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <zlib.h>
+
+#include <optional>
 
 #include "docx/package_parts.h"
 
@@ -123,6 +124,10 @@ public:
         zip_.close();
         if (zip_.getZipError() != ZIP_OK) fail(label_, reason());
     }
+    // Throws the save_error of a failed write into the open entry when `failed`.
+    void fail_if(bool failed) const {
+        if (failed) fail(label_, reason());
+    }
 
 private:
     // The device's own account of a failure is the most useful; zip errors carry no text.
@@ -139,7 +144,7 @@ private:
     std::optional<QuaZipFile> entry_;  // declared after zip_: closed before it
 };
 
-void write_document_part(zip_package& zip, const QString& label, const document_content& content, int& pictures) {
+void write_document_part(zip_package& zip, const document_content& content, int& pictures) {
     zip.open_entry(QLatin1String(parts::document_name), compression::deflated);
     QXmlStreamWriter xml(&zip.entry_device());
     xml.writeStartDocument(QStringLiteral("1.0"), true);
@@ -170,11 +175,11 @@ void write_document_part(zip_package& zip, const QString& label, const document_
     xml.writeEndElement();  // w:body
     xml.writeEndElement();  // w:document
     xml.writeEndDocument();
-    if (xml.hasError()) fail(label, zip.entry_device().errorString());
+    zip.fail_if(xml.hasError());
     zip.close_entry();
 }
 
-void write_document_relationships(zip_package& zip, const QString& label, int pictures) {
+void write_document_relationships(zip_package& zip, int pictures) {
     zip.open_entry(QLatin1String(parts::document_rels_name), compression::deflated);
     QXmlStreamWriter xml(&zip.entry_device());
     xml.writeStartDocument(QStringLiteral("1.0"), true);
@@ -194,11 +199,11 @@ void write_document_relationships(zip_package& zip, const QString& label, int pi
                  QStringLiteral("settings.xml"));
     for (int number = 1; number <= pictures; ++number) {
         relationship(parts::picture_relationship_id(number), QLatin1String(parts::image_relationship_type),
-                     QStringLiteral("media/image%1.png").arg(number));
+                     parts::media_target(number));
     }
     xml.writeEndElement();
     xml.writeEndDocument();
-    if (xml.hasError()) fail(label, zip.entry_device().errorString());
+    zip.fail_if(xml.hasError());
     zip.close_entry();
 }
 
@@ -214,8 +219,8 @@ void write_package(QIODevice& device, const QString& file_label, const document_
     zip.add_entry(QLatin1String(parts::settings_name), parts::settings(content.properties), compression::deflated);
 
     int pictures = 0;
-    write_document_part(zip, file_label, content, pictures);
-    write_document_relationships(zip, file_label, pictures);
+    write_document_part(zip, content, pictures);
+    write_document_relationships(zip, pictures);
     // PNG data is already compressed: stored entries cost nothing to write or to read.
     for (int index = 0; index < pictures; ++index) {
         zip.add_entry(parts::media_name(index + 1), content.picture_png(index), compression::stored);
