@@ -221,8 +221,11 @@ void worksheet_test::failed_save_data() {
                                                << QStringLiteral("la carpeta no existe");
     QTest::newRow("the folder cannot be written") << QStringLiteral("cerrada/laberinto.docx")
                                                   << QStringLiteral("no hay permiso para escribir en la carpeta");
-    QTest::newRow("a system folder that no one writes") << QStringLiteral("/proc/laberinto.docx")
-                                                        << QStringLiteral("no se pudo crear el archivo (");
+    // Root may write to any folder by its permissions, so only the system's refusal stops it.
+    QTest::newRow("a system folder that no one writes")
+        << QStringLiteral("/proc/laberinto.docx")
+        << (geteuid() == 0 ? QStringLiteral("no se pudo crear el archivo (")
+                           : QStringLiteral("no hay permiso para escribir en la carpeta"));
 }
 
 void worksheet_test::failed_save() {
