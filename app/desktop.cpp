@@ -45,6 +45,6 @@ worksheet::desktop_services real_desktop(QWidget& window) {
     return desktop;
 }
 
-request_services real_services(QWidget& window) { return standard_services(real_desktop(window), {}); }
+request_services real_services(QWidget& window) { return standard_services(real_desktop(window)); }
 
 }  // namespace app

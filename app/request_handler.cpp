@@ -57,10 +57,9 @@ void report_unexpected(const request_services& services, const QString& reason) 
 
 }  // namespace
 
-request_services standard_services(worksheet::desktop_services desktop, worksheet::progress_callback progress) {
+request_services standard_services(worksheet::desktop_services desktop) {
     request_services services;
     services.desktop = std::move(desktop);
-    services.progress = std::move(progress);
     services.generate_maze = [](int width, int height) { return maze::generate_maze(width, height); };
     services.save_worksheet = [](const std::vector<maze::maze_grid>& mazes, const QString& title,
                                  const worksheet::desktop_services& desktop, const worksheet::progress_callback& progress) {

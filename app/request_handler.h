@@ -31,8 +31,8 @@ struct request_services {
     std::function<std::optional<std::uint64_t>()> available_memory;
 };
 
-// The real generator, worksheet writer and memory probe, with `desktop` and `progress`.
-request_services standard_services(worksheet::desktop_services desktop, worksheet::progress_callback progress);
+// The real generator, worksheet writer and memory probe, with `desktop` and no progress.
+request_services standard_services(worksheet::desktop_services desktop);
 
 // Bytes that the mazes of `request` take while they wait for the worksheet writer.
 std::uint64_t maze_memory_needed(const generation_request& request);

@@ -76,7 +76,7 @@ void app_test::init() {
 
 std::unique_ptr<app::generator_window> app_test::make_window(std::function<maze::maze_grid(int, int)> generator) {
     auto window = std::make_unique<app::generator_window>([this, generator](QWidget&) {
-        app::request_services services = app::standard_services(desktop_.services(), {});
+        app::request_services services = app::standard_services(desktop_.services());
         if (generator) services.generate_maze = generator;
         return services;
     });
@@ -200,7 +200,7 @@ void app_test::no_second_request_while_one_runs() {
     std::unique_ptr<app::generator_window> window;
     int requests = 0;
     window = std::make_unique<app::generator_window>([&](QWidget&) {
-        app::request_services services = app::standard_services(desktop_.services(), {});
+        app::request_services services = app::standard_services(desktop_.services());
         const auto show = services.desktop.show_popup;
         // A press of "Generar" that reaches the window while its pop-up is open.
         services.desktop.show_popup = [&window, show](auto kind, const QString& first, const QString& second) {

@@ -25,7 +25,7 @@ private slots:
 private:
     std::unique_ptr<app::generator_window> make_window() {
         auto window = std::make_unique<app::generator_window>(
-            [this](QWidget&) { return app::standard_services(desktop_.services(), {}); });
+            [this](QWidget&) { return app::standard_services(desktop_.services()); });
         window->show();
         return window;
     }
