@@ -14,14 +14,15 @@ namespace app {
 namespace {
 
 constexpr text_size label_size{15, 1};
-constexpr text_size number_field_size{5, 1};
 
 form_element label(const QString& text, std::optional<text_size> size = label_size) {
     return {element_kind::label, text, {}, size, {}};
 }
 
-form_element field(const QString& key, const QString& default_text, std::optional<text_size> size) {
-    return {element_kind::field, default_text, key, size, {}};
+// A field's row: its label, then the field itself.
+form_row field_row(field_id id) {
+    const field_spec& spec = form_field(id);
+    return {label(spec.label), {element_kind::field, spec.default_text, spec.key, spec.size, {}}};
 }
 
 form_element button(const QString& caption) { return {element_kind::button, caption, {}, {}, {}}; }
@@ -82,12 +83,11 @@ std::vector<form_row> create_layout() {
     credit.justify = justification::right;
     credit.full_width = true;
     return {
-        {label(QStringLiteral("Título del laberinto:")),
-         field(QStringLiteral("title"), QStringLiteral("Ayuda al pez a llegar al agua"), std::nullopt)},
-        {label(QStringLiteral("Número de páginas:")), field(QStringLiteral("pages"), QStringLiteral("3"), number_field_size)},
+        field_row(field_id::title),
+        field_row(field_id::pages),
         {caption},
-        {label(QStringLiteral("Ancho:")), field(QStringLiteral("width"), QStringLiteral("21"), number_field_size)},
-        {label(QStringLiteral("Alto:")), field(QStringLiteral("height"), QStringLiteral("21"), number_field_size)},
+        field_row(field_id::width),
+        field_row(field_id::height),
         {button(generate_event), button(exit_event)},
         {credit},
     };

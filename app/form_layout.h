@@ -13,6 +13,8 @@
 #include <optional>
 #include <vector>
 
+#include "app/form_fields.h"
+
 class QLineEdit;
 class QPushButton;
 class QWidget;
@@ -21,12 +23,6 @@ namespace app {
 
 enum class element_kind { label, field, button };
 enum class justification { left, right };
-
-struct text_size {
-    int columns;
-    int rows;
-    friend bool operator==(const text_size&, const text_size&) = default;
-};
 
 struct font_spec {
     QString family;

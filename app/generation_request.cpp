@@ -20,9 +20,10 @@ QString quoted_entry(const QString& text) {
 
 }  // namespace
 
-std::int64_t parse_integer_field(const QString& label, const QString& text) {
+std::int64_t parse_integer_field(field_id field, const QString& text) {
+    const QString& label = form_field(field).label;
     const QString entry = text.trimmed();
-    if (entry.isEmpty()) throw value_failure(QStringLiteral("%1 el campo está vacío.").arg(label));
+    if (entry.isEmpty()) throw value_failure(QStringLiteral("%1 el campo está vacío.").arg(label), field);
 
     const bool negative = entry.front() == u'-';
     const qsizetype first_digit = (negative || entry.front() == u'+') ? 1 : 0;
@@ -44,23 +45,28 @@ std::int64_t parse_integer_field(const QString& label, const QString& text) {
             value = value > (top - digit) / 10 ? top : value * 10 + digit;
         }
     }
-    if (!valid) throw value_failure(QStringLiteral("%1 %2 no es un número entero.").arg(label, quoted_entry(text)));
+    if (!valid) throw value_failure(QStringLiteral("%1 %2 no es un número entero.").arg(label, quoted_entry(text)), field);
     return value;
 }
 
 generation_request parse_generation_request(const field_values& fields) {
     const QString title = fields.title.trimmed();
-    const std::int64_t pages = parse_integer_field(QStringLiteral("Número de páginas:"), fields.pages);
-    const std::int64_t width = parse_integer_field(QStringLiteral("Ancho:"), fields.width);
-    const std::int64_t height = parse_integer_field(QStringLiteral("Alto:"), fields.height);
+    const std::int64_t pages = parse_integer_field(field_id::pages, fields.pages);
+    const std::int64_t width = parse_integer_field(field_id::width, fields.width);
+    const std::int64_t height = parse_integer_field(field_id::height, fields.height);
 
-    if (title.isEmpty()) throw value_failure(QStringLiteral("El título no puede estar vacío"));
-    if (pages < min_pages) throw value_failure(QStringLiteral("El número de páginas debe ser al menos 1"));
+    if (title.isEmpty()) throw value_failure(QStringLiteral("El título no puede estar vacío"), field_id::title);
+    if (pages < min_pages) {
+        throw value_failure(QStringLiteral("El número de páginas debe ser al menos %1").arg(min_pages), field_id::pages);
+    }
+    // A size at fault sends the user to the width when the width is wrong, else to the height.
     if (width < maze::min_size || height < maze::min_size) {
-        throw value_failure(QStringLiteral("El tamaño mínimo del laberinto es 5x5"));
+        throw value_failure(QStringLiteral("El tamaño mínimo del laberinto es %1x%1").arg(maze::min_size),
+                            width < maze::min_size ? field_id::width : field_id::height);
     }
     if (width > maze::max_size || height > maze::max_size) {
-        throw value_failure(QStringLiteral("El tamaño máximo del laberinto es 51x51"));
+        throw value_failure(QStringLiteral("El tamaño máximo del laberinto es %1x%1").arg(maze::max_size),
+                            width > maze::max_size ? field_id::width : field_id::height);
     }
     return {title, pages, static_cast<int>(width), static_cast<int>(height)};
 }

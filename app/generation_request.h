@@ -1,13 +1,16 @@
 // The four fields of the form turned into a checked request, or the reason why not.
 //
 // Pure functions of the field texts: no widgets, no effects. Every rejection is a
-// value_failure whose what() is the exact Spanish message for the user.
+// value_failure whose what() is the exact Spanish message for the user and which names the
+// field the user must correct.
 #pragma once
 
 #include <QString>
 
 #include <cstdint>
 #include <stdexcept>
+
+#include "app/form_fields.h"
 
 namespace app {
 
@@ -16,15 +19,12 @@ inline constexpr std::int64_t min_pages = 1;
 // A number or a field the user must correct; what() is the message to show, in UTF-8.
 class value_failure : public std::runtime_error {
 public:
-    explicit value_failure(const QString& message) : std::runtime_error(message.toStdString()) {}
-};
+    value_failure(const QString& message, field_id field) : std::runtime_error(message.toStdString()), field_(field) {}
+    // The field at fault, where the keyboard should go once the message has been read.
+    field_id field() const { return field_; }
 
-// The texts of the form's fields, keyed as in the form.
-struct field_values {
-    QString title;
-    QString pages;
-    QString width;
-    QString height;
+private:
+    field_id field_;
 };
 
 struct generation_request {
@@ -34,11 +34,12 @@ struct generation_request {
     int height;
 };
 
-// `text` as a base-10 integer: optional white space, an optional "+" or "-", ASCII digits,
-// optional white space. Values beyond 64 bits saturate, so they still compare beyond every
-// limit. Throws value_failure naming `label` and quoting `text` when it is not such a number.
-// Example: parse_integer_field("Ancho:", " -7 ") == -7.
-std::int64_t parse_integer_field(const QString& label, const QString& text);
+// The text of field `field` as a base-10 integer: optional white space, an optional "+" or
+// "-", ASCII digits, optional white space. Values beyond 64 bits saturate, so they still
+// compare beyond every limit. Throws value_failure naming the field by its label and quoting
+// `text` when it is not such a number.
+// Example: parse_integer_field(field_id::width, " -7 ") == -7.
+std::int64_t parse_integer_field(field_id field, const QString& text);
 
 // Trims the title, parses pages, width and height in that order, then checks the title, the
 // page count, the minimum and the maximum size in that order. Throws the first value_failure.

@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 
 #include "app/request_progress.h"
 
@@ -12,6 +13,12 @@ generator_window::generator_window(const services_factory& make_services) {
     setWindowTitle(window_title);
     widgets_ = build_form(*this, create_layout());
     services_ = make_services(*this);
+    // Whoever shows a pop-up during a request, the dialog and the busy cursor go first.
+    services_.desktop.show_popup = [this, show = std::move(services_.desktop.show_popup)](
+                                       worksheet::popup_kind kind, const QString& first, const QString& second) {
+        if (progress_) progress_->finish();
+        show(kind, first, second);
+    };
 
     QPushButton* generate_button = widgets_.buttons.value(generate_event);
     generate_button->setDefault(true);
@@ -21,22 +28,21 @@ generator_window::generator_window(const services_factory& make_services) {
         connect(field, &QLineEdit::returnPressed, this, &generator_window::generate);
         field->installEventFilter(this);
     }
-    widgets_.fields.value(QStringLiteral("title"))->setFocus();
+    widgets_.fields.value(form_field(field_id::title).key)->setFocus();
 }
 
 field_values generator_window::field_texts() const {
-    const auto text = [this](const char* key) { return widgets_.fields.value(QLatin1String(key))->text(); };
-    return {text("title"), text("pages"), text("width"), text("height")};
+    field_values values;
+    for (const field_spec& field : form_fields()) values.*field.text = widgets_.fields.value(field.key)->text();
+    return values;
 }
 
 void generator_window::generate() {
-    if (busy_) return;  // a pop-up or the progress dialog of the running request let this through
-    busy_ = true;
+    if (progress_) return;  // a pop-up or the progress dialog of the running request let this through
     request_progress progress(*this);
-    request_services services = services_;
-    services.progress = [&progress](std::int64_t done, std::int64_t total) { return progress.report(done, total); };
-    handle_generate_request(field_texts(), services);
-    busy_ = false;
+    progress_ = &progress;
+    const auto idle = qScopeGuard([this] { progress_ = nullptr; });
+    handle_generate_request(field_texts(), services_, progress.callback());
 }
 
 bool generator_window::eventFilter(QObject* watched, QEvent* event) {

@@ -2,7 +2,8 @@
 //
 // "Generar" (or Return in any field) hands the field texts to handle_generate_request; "Salir"
 // or the window's close button close the window. The window never changes the fields. While a
-// request runs no second one starts; a long one shows a progress dialog that can cancel it.
+// request runs no second one starts; a long one shows a progress dialog that can cancel it,
+// and no pop-up ever shows behind that dialog or a busy cursor.
 #pragma once
 
 #include <QWidget>
@@ -13,6 +14,8 @@
 #include "app/request_handler.h"
 
 namespace app {
+
+class request_progress;
 
 // The services a window's requests use, made once the window exists (pop-ups need a parent).
 using services_factory = std::function<request_services(QWidget& window)>;
@@ -37,7 +40,7 @@ protected:
 private:
     form_widgets widgets_;
     request_services services_;
-    bool busy_ = false;
+    request_progress* progress_ = nullptr;  // the running request's, while there is one
 };
 
 }  // namespace app

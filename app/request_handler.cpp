@@ -12,61 +12,41 @@ namespace {
 
 const QString unexpected_failure = QStringLiteral("Ocurrió un error inesperado al generar los laberintos.");
 
-// Refuses at once a request whose mazes could not all be held, instead of failing after
-// minutes of work or being killed by the system.
-void check_memory(const generation_request& request, const request_services& services) {
-    const std::optional<std::uint64_t> available = services.available_memory ? services.available_memory() : std::nullopt;
-    const std::uint64_t needed = maze_memory_needed(request);
-    if (!available || needed <= *available) return;
-    constexpr std::uint64_t megabyte = 1024 * 1024;
-    throw std::runtime_error(QStringLiteral("no hay memoria suficiente para %1 páginas de %2x%3 celdas "
-                                            "(harían falta %4 MB y hay %5 MB libres)")
-                                 .arg(request.pages)
-                                 .arg(maze::normalised_size(request.width))
-                                 .arg(maze::normalised_size(request.height))
-                                 .arg(needed / megabyte)
-                                 .arg(*available / megabyte)
-                                 .toStdString());
-}
-
-void generate_and_save(const field_values& fields, const request_services& services) {
-    const generation_request request = parse_generation_request(fields);
-    check_memory(request, services);
-
-    // Each maze and each saved page is one step of the progress shown to the user.
-    const std::int64_t steps = 2 * request.pages;
+void generate_and_save(const generation_request& request, const request_services& services,
+                       const worksheet::progress_callback& progress) {
+    // Refuses at once a request whose mazes could not all be held, instead of failing after
+    // minutes of work or being killed by the system.
+    if (const auto shortfall = memory_shortfall(request, available_memory_bytes())) {
+        throw std::runtime_error(shortfall->toStdString());
+    }
     std::vector<maze::maze_grid> mazes;
     mazes.reserve(static_cast<std::size_t>(request.pages));
     for (std::int64_t page = 1; page <= request.pages; ++page) {
         mazes.push_back(services.generate_maze(request.width, request.height));
-        if (services.progress && !services.progress(page, steps)) throw worksheet::request_cancelled();
+        worksheet::report_progress(progress, worksheet::work_stage::generating_mazes, page, request.pages);
     }
-    worksheet::progress_callback save_progress;
-    if (services.progress) {
-        save_progress = [&services, pages = request.pages, steps](std::int64_t done, std::int64_t) {
-            return services.progress(pages + done, steps);
-        };
+    worksheet::save_mazes_to_word(mazes, request.title, services.desktop, worksheet::default_filename, progress);
+}
+
+// An "Error" pop-up with `text`; when the pop-up itself fails, `text` goes to standard output
+// instead, so that the failure leaves a trace and the handler still returns normally.
+void show_error(const request_services& services, const QString& text) {
+    try {
+        services.desktop.show_popup(worksheet::popup_kind::error, QStringLiteral("Error"), text);
+    } catch (const std::exception&) {
+        services.desktop.write_line(QStringLiteral("Error: ") + text);
     }
-    services.save_worksheet(mazes, request.title, services.desktop, save_progress);
 }
 
 void report_unexpected(const request_services& services, const QString& reason) {
-    services.desktop.show_popup(worksheet::popup_kind::error, QStringLiteral("Error"), unexpected_failure);
+    show_error(services, unexpected_failure);
     services.desktop.write_line(QStringLiteral("Error: ") + reason);
 }
 
 }  // namespace
 
 request_services standard_services(worksheet::desktop_services desktop) {
-    request_services services;
-    services.desktop = std::move(desktop);
-    services.generate_maze = [](int width, int height) { return maze::generate_maze(width, height); };
-    services.save_worksheet = [](const std::vector<maze::maze_grid>& mazes, const QString& title,
-                                 const worksheet::desktop_services& desktop, const worksheet::progress_callback& progress) {
-        worksheet::save_mazes_to_word(mazes, title, desktop, worksheet::default_filename, progress);
-    };
-    services.available_memory = available_memory_bytes;
-    return services;
+    return {std::move(desktop), [](int width, int height) { return maze::generate_maze(width, height); }};
 }
 
 std::uint64_t maze_memory_needed(const generation_request& request) {
@@ -79,18 +59,39 @@ std::uint64_t maze_memory_needed(const generation_request& request) {
                                                                         : pages * per_maze;
 }
 
-void handle_generate_request(const field_values& fields, const request_services& services) {
+std::optional<QString> memory_shortfall(const generation_request& request, std::optional<std::uint64_t> available) {
+    const std::uint64_t needed = maze_memory_needed(request);
+    if (!available || needed <= *available) return std::nullopt;
+    constexpr std::uint64_t megabyte = 1024 * 1024;
+    return QStringLiteral("no hay memoria suficiente para %1 páginas de %2x%3 celdas "
+                          "(harían falta %4 MB y hay %5 MB libres)")
+        .arg(request.pages)
+        .arg(maze::normalised_size(request.width))
+        .arg(maze::normalised_size(request.height))
+        .arg(needed / megabyte)
+        .arg(*available / megabyte);
+}
+
+std::optional<field_id> handle_generate_request(const field_values& fields, const request_services& services,
+                                                const worksheet::progress_callback& progress) {
     try {
-        generate_and_save(fields, services);
-    } catch (const worksheet::request_cancelled&) {
-        // The user asked for it: nothing was written and there is nothing to say.
-    } catch (const value_failure& failure) {
-        services.desktop.show_popup(worksheet::popup_kind::error, QStringLiteral("Error"), QString::fromStdString(failure.what()));
-    } catch (const std::bad_alloc&) {
-        report_unexpected(services, QStringLiteral("no hay memoria suficiente"));
-    } catch (const std::exception& failure) {
-        report_unexpected(services, QString::fromStdString(failure.what()));
+        try {
+            generate_and_save(parse_generation_request(fields), services, progress);
+        } catch (const worksheet::request_cancelled&) {
+            // The user asked for it: nothing was written and there is nothing to say.
+        } catch (const value_failure& failure) {
+            show_error(services, QString::fromStdString(failure.what()));
+            return failure.field();
+        } catch (const std::bad_alloc&) {
+            report_unexpected(services, QStringLiteral("no hay memoria suficiente"));
+        } catch (const std::exception& failure) {
+            report_unexpected(services, QString::fromStdString(failure.what()));
+        }
+    } catch (...) {
+        // Only the standard-output line itself can fail here, and there is nowhere left to
+        // report that: the window must stay ready for the next request.
     }
+    return std::nullopt;
 }
 
 }  // namespace app

@@ -10,18 +10,29 @@ constexpr qint64 dialog_delay_ms = 500;
 constexpr qint64 update_interval_ms = 50;
 constexpr int bar_steps = 1000;
 
+QString stage_text(worksheet::work_stage stage) {
+    switch (stage) {
+        case worksheet::work_stage::generating_mazes: return QStringLiteral("Generando los laberintos: %1 de %2");
+        case worksheet::work_stage::writing_pages: return QStringLiteral("Preparando las páginas: %1 de %2");
+        case worksheet::work_stage::drawing_pictures: return QStringLiteral("Guardando las páginas: %1 de %2");
+        case worksheet::work_stage::finishing: return QStringLiteral("Terminando de guardar el documento…");
+    }
+    return {};
+}
+
 }  // namespace
 
 request_progress::request_progress(QWidget& window) : window_(window) { started_.start(); }
 
 request_progress::~request_progress() { finish(); }
 
-bool request_progress::report(std::int64_t done, std::int64_t total) {
+worksheet::progress_callback request_progress::callback() {
+    return [this](worksheet::work_stage stage, std::int64_t done, std::int64_t total) { return report(stage, done, total); };
+}
+
+bool request_progress::report(worksheet::work_stage stage, std::int64_t done, std::int64_t total) {
     if (cancelled_) return false;
-    if (done >= total) {
-        finish();  // the pop-ups that follow should not wait behind a busy cursor
-        return true;
-    }
+    if (finished_) return true;
     if (!busy_cursor_) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         busy_cursor_ = true;
@@ -41,15 +52,10 @@ bool request_progress::report(std::int64_t done, std::int64_t total) {
         return true;
     }
     since_update_.start();
-    const std::int64_t pages = total / 2;
-    const QString stage = done <= pages ? QStringLiteral("Generando los laberintos: %1 de %2")
-                                        : QStringLiteral("Guardando las páginas: %1 de %2");
-    dialog_->setLabelText(stage.arg(done <= pages ? done : done - pages).arg(pages));
-    // Drawing and saving a page takes some twenty times as long as generating its maze: give
-    // the bar's first tenth to the mazes so that it moves at an even pace.
-    const double fraction = done <= pages ? 0.1 * static_cast<double>(done) / static_cast<double>(pages)
-                                          : 0.1 + 0.9 * static_cast<double>(done - pages) / static_cast<double>(pages);
-    dialog_->setValue(static_cast<int>(fraction * bar_steps));
+    const QString text = stage_text(stage);
+    dialog_->setLabelText(text.contains(QLatin1String("%1")) ? text.arg(done).arg(total) : text);
+    // The bar follows the numbers of the label: it is the share of this stage that is done.
+    dialog_->setValue(total > 0 ? static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * bar_steps) : 0);
     QApplication::processEvents();  // draw the dialog and let "Cancelar" be pressed
     if (dialog_->wasCanceled()) {
         cancelled_ = true;
@@ -60,6 +66,7 @@ bool request_progress::report(std::int64_t done, std::int64_t total) {
 }
 
 void request_progress::finish() {
+    finished_ = true;
     dialog_.reset();
     if (busy_cursor_) {
         QApplication::restoreOverrideCursor();

@@ -1,6 +1,8 @@
+#include "docx/body_writer.h"
+
 #include <QXmlStreamWriter>
 
-#include "docx/document.h"
+#include "docx/package_names.h"
 #include "docx/xml_text.h"
 
 namespace docx {
@@ -39,19 +41,19 @@ void write_inline_picture(QXmlStreamWriter& xml, int number, std::int64_t cx, st
 
     xml.writeStartElement(QStringLiteral("a:graphic"));
     xml.writeStartElement(QStringLiteral("a:graphicData"));
-    xml.writeAttribute(QStringLiteral("uri"), QStringLiteral("http://schemas.openxmlformats.org/drawingml/2006/picture"));
+    xml.writeAttribute(QStringLiteral("uri"), QLatin1String(names::picture_namespace));
     xml.writeStartElement(QStringLiteral("pic:pic"));
 
     xml.writeStartElement(QStringLiteral("pic:nvPicPr"));
     xml.writeEmptyElement(QStringLiteral("pic:cNvPr"));
     xml.writeAttribute(QStringLiteral("id"), id);
-    xml.writeAttribute(QStringLiteral("name"), QStringLiteral("image%1.png").arg(number));
+    xml.writeAttribute(QStringLiteral("name"), names::picture_file_name(number));
     xml.writeEmptyElement(QStringLiteral("pic:cNvPicPr"));
     xml.writeEndElement();
 
     xml.writeStartElement(QStringLiteral("pic:blipFill"));
     xml.writeEmptyElement(QStringLiteral("a:blip"));
-    xml.writeAttribute(QStringLiteral("r:embed"), QStringLiteral("rIdImage") + id);
+    xml.writeAttribute(QStringLiteral("r:embed"), names::picture_relationship_id(number));
     xml.writeStartElement(QStringLiteral("a:stretch"));
     xml.writeEmptyElement(QStringLiteral("a:fillRect"));
     xml.writeEndElement();
@@ -79,7 +81,38 @@ void write_inline_picture(QXmlStreamWriter& xml, int number, std::int64_t cx, st
     xml.writeEndElement();  // w:drawing
 }
 
+// Children of w:sectPr in schema order: pgSz, then pgMar.
+void write_section_properties(QXmlStreamWriter& xml, const page_setup& page) {
+    xml.writeStartElement(QStringLiteral("w:sectPr"));
+    xml.writeEmptyElement(QStringLiteral("w:pgSz"));
+    xml.writeAttribute(QStringLiteral("w:w"), QString::number(page.width_twips));
+    xml.writeAttribute(QStringLiteral("w:h"), QString::number(page.height_twips));
+    xml.writeEmptyElement(QStringLiteral("w:pgMar"));
+    xml.writeAttribute(QStringLiteral("w:top"), QString::number(page.margin_top_twips));
+    xml.writeAttribute(QStringLiteral("w:right"), QString::number(page.margin_right_twips));
+    xml.writeAttribute(QStringLiteral("w:bottom"), QString::number(page.margin_bottom_twips));
+    xml.writeAttribute(QStringLiteral("w:left"), QString::number(page.margin_left_twips));
+    xml.writeAttribute(QStringLiteral("w:header"), QStringLiteral("708"));
+    xml.writeAttribute(QStringLiteral("w:footer"), QStringLiteral("708"));
+    xml.writeAttribute(QStringLiteral("w:gutter"), QStringLiteral("0"));
+    xml.writeEndElement();
+}
+
 }  // namespace
+
+int write_document_part(QXmlStreamWriter& xml, const document_content& content) {
+    xml.writeStartDocument(QStringLiteral("1.0"), true);
+    xml.writeStartElement(QStringLiteral("w:document"));
+    for (const auto& [name, uri] : names::document_namespaces) xml.writeAttribute(QLatin1String(name), QLatin1String(uri));
+    xml.writeStartElement(QStringLiteral("w:body"));
+    body_writer body(xml);
+    if (content.write_body) content.write_body(body);
+    write_section_properties(xml, content.page);
+    xml.writeEndElement();  // w:body
+    xml.writeEndElement();  // w:document
+    xml.writeEndDocument();
+    return body.picture_count();
+}
 
 body_writer::body_writer(QXmlStreamWriter& xml) : xml_(xml) {}
 

@@ -10,14 +10,10 @@
 
 #include <QByteArray>
 #include <QString>
-#include <QStringView>
 
 #include <cstdint>
 #include <functional>
-#include <memory>
 #include <stdexcept>
-
-class QXmlStreamWriter;
 
 namespace docx {
 
@@ -60,29 +56,7 @@ struct pixel_size {
     int height = 0;
 };
 
-// Emits the body of the document part; handed to document_content::write_body.
-class body_writer {
-public:
-    explicit body_writer(QXmlStreamWriter& xml);
-
-    // A level-1 heading (style "heading 1") holding `text`.
-    void heading(const QString& text, paragraph_format format);
-    // A paragraph of the Normal style holding `text`.
-    void paragraph(const QString& text, paragraph_format format);
-    // A paragraph holding one picture of `pixels`, `width_emu` wide with the height that keeps
-    // its proportions. Pictures are numbered from 0 in the order they are placed; the package
-    // later asks document_content::picture_png for each by that number.
-    void picture_paragraph(pixel_size pixels, std::int64_t width_emu, paragraph_format format);
-
-    int picture_count() const { return pictures_; }
-
-private:
-    void text_paragraph(QStringView style, const QString& text, paragraph_format format);
-    void paragraph_properties(QStringView style, paragraph_format format);
-
-    QXmlStreamWriter& xml_;
-    int pictures_ = 0;
-};
+class body_writer;  // docx/body_writer.h
 
 struct document_content {
     document_properties properties;

@@ -3,12 +3,13 @@
 #include <QDateTime>
 #include <QXmlStreamWriter>
 
+#include "docx/package_names.h"
 #include "docx/xml_text.h"
 
 namespace docx::parts {
 namespace {
 
-constexpr const char* main_namespace = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+constexpr const char* xml_declaration = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 
 // A part written with QXmlStreamWriter, for the parts that carry the caller's text.
 class xml_part {
@@ -32,46 +33,40 @@ void write_empty_with_value(QXmlStreamWriter& xml, const QString& name, const QS
 
 }  // namespace
 
-QString media_target(int number) { return QStringLiteral("media/image%1.png").arg(number); }
-
-QString media_name(int number) { return QStringLiteral("word/") + media_target(number); }
-
-QString picture_relationship_id(int number) { return QStringLiteral("rIdImage%1").arg(number); }
-
 QByteArray content_types() {
-    return QByteArrayLiteral(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-        "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
-        "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
-        "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
-        "<Default Extension=\"png\" ContentType=\"image/png\"/>"
-        "<Override PartName=\"/word/document.xml\" "
-        "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml\"/>"
-        "<Override PartName=\"/word/styles.xml\" "
-        "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml\"/>"
-        "<Override PartName=\"/word/settings.xml\" "
-        "ContentType=\"application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml\"/>"
-        "<Override PartName=\"/docProps/core.xml\" "
-        "ContentType=\"application/vnd.openxmlformats-package.core-properties+xml\"/>"
-        "<Override PartName=\"/docProps/app.xml\" "
-        "ContentType=\"application/vnd.openxmlformats-officedocument.extended-properties+xml\"/>"
-        "</Types>");
+    const auto override_for = [](const char* part, const char* type) {
+        return QByteArray("<Override PartName=\"/") + part + "\" ContentType=\"" + type + "\"/>";
+    };
+    return QByteArray(xml_declaration) +
+           "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+           "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
+           "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
+           "<Default Extension=\"png\" ContentType=\"image/png\"/>" +
+           override_for(names::document_part,
+                        "application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml") +
+           override_for(names::styles_part, "application/vnd.openxmlformats-officedocument.wordprocessingml.styles+xml") +
+           override_for(names::settings_part,
+                        "application/vnd.openxmlformats-officedocument.wordprocessingml.settings+xml") +
+           override_for(names::core_properties_part, "application/vnd.openxmlformats-package.core-properties+xml") +
+           override_for(names::app_properties_part,
+                        "application/vnd.openxmlformats-officedocument.extended-properties+xml") +
+           "</Types>";
 }
 
 QByteArray package_relationships() {
-    return QByteArrayLiteral(
-        "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n"
-        "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
-        "<Relationship Id=\"rId1\" "
-        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument\" "
-        "Target=\"word/document.xml\"/>"
-        "<Relationship Id=\"rId2\" "
-        "Type=\"http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties\" "
-        "Target=\"docProps/core.xml\"/>"
-        "<Relationship Id=\"rId3\" "
-        "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties\" "
-        "Target=\"docProps/app.xml\"/>"
-        "</Relationships>");
+    const auto relationship = [](const char* id, const char* type, const char* target) {
+        return QByteArray("<Relationship Id=\"") + id + "\" Type=\"" + type + "\" Target=\"" + target + "\"/>";
+    };
+    return QByteArray(xml_declaration) + "<Relationships xmlns=\"" + names::package_relationships_namespace + "\">" +
+           relationship("rId1", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument",
+                        names::document_part) +
+           relationship("rId2",
+                        "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties",
+                        names::core_properties_part) +
+           relationship("rId3",
+                        "http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties",
+                        names::app_properties_part) +
+           "</Relationships>";
 }
 
 QByteArray core_properties(const document_properties& properties) {
@@ -111,7 +106,7 @@ QByteArray styles(const document_properties& properties) {
     QXmlStreamWriter& xml = part.xml();
     const QString language = xml_safe_text(properties.language);
     xml.writeStartElement(QStringLiteral("w:styles"));
-    xml.writeAttribute(QStringLiteral("xmlns:w"), QLatin1String(main_namespace));
+    xml.writeAttribute(QStringLiteral("xmlns:w"), QLatin1String(names::main_namespace));
 
     xml.writeStartElement(QStringLiteral("w:docDefaults"));
     xml.writeStartElement(QStringLiteral("w:rPrDefault"));
@@ -179,7 +174,7 @@ QByteArray settings(const document_properties& properties) {
     xml_part part;
     QXmlStreamWriter& xml = part.xml();
     xml.writeStartElement(QStringLiteral("w:settings"));
-    xml.writeAttribute(QStringLiteral("xmlns:w"), QLatin1String(main_namespace));
+    xml.writeAttribute(QStringLiteral("xmlns:w"), QLatin1String(names::main_namespace));
     write_empty_with_value(xml, QStringLiteral("w:defaultTabStop"), QStringLiteral("708"));
     write_empty_with_value(xml, QStringLiteral("w:characterSpacingControl"), QStringLiteral("doNotCompress"));
     xml.writeStartElement(QStringLiteral("w:compat"));

@@ -11,6 +11,9 @@
 
 #include <optional>
 
+#include "docx/body_writer.h"
+#include "docx/failure_keeping_device.h"
+#include "docx/package_names.h"
 #include "docx/package_parts.h"
 
 namespace docx {
@@ -53,41 +56,11 @@ QString open_failure_reason(const QFileDevice& file, const QString& path) {
     throw save_error(QStringLiteral("no se pudo escribir '%1': %2").arg(file_label, reason).toStdString());
 }
 
-// Passes every write on to `file`, keeping the reason of the first one that failed: QuaZip
-// seeks after a failed write, and a seek clears the file's own record of the error.
-class failure_keeping_device : public QIODevice {
-public:
-    explicit failure_keeping_device(QFileDevice& file) : file_(file) { open(QIODevice::WriteOnly); }
-
-    bool isSequential() const override { return false; }
-    qint64 size() const override { return file_.size(); }
-    // A seek writes out what the file holds in its buffer, so it can fail like a write.
-    bool seek(qint64 position) override { return keep(file_.seek(position)) && QIODevice::seek(position); }
-    // The first failure's reason; empty while every write has succeeded.
-    const QString& first_failure() const { return first_failure_; }
-
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char* data, qint64 length) override {
-        const qint64 written = file_.write(data, length);
-        keep(written == length);
-        return written;
-    }
-
-private:
-    bool keep(bool succeeded) {
-        if (!succeeded && first_failure_.isEmpty()) first_failure_ = write_failure_reason(file_);
-        return succeeded;
-    }
-
-    QFileDevice& file_;
-    QString first_failure_;
-};
-
 // The zip container over the output device, one entry open at a time.
 class zip_package {
 public:
-    zip_package(QIODevice& device, const QString& file_label) : device_(device), label_(file_label), zip_(&device) {
+    zip_package(failure_keeping_device& device, const QString& file_label)
+        : device_(device), label_(file_label), zip_(&device) {
         // Left to itself QuaZip closes the device when it closes, and for a QSaveFile that means
         // committing it: even when closing after a failure, which would replace the user's file
         // with a broken one. The caller alone decides whether to commit.
@@ -131,60 +104,33 @@ public:
 
 private:
     // The device's own account of a failure is the most useful; zip errors carry no text.
-    QString reason() const {
-        if (const auto* keeper = dynamic_cast<const failure_keeping_device*>(&device_); keeper && !keeper->first_failure().isEmpty()) {
-            return keeper->first_failure();
-        }
-        return write_failure_reason(device_);
-    }
+    QString reason() const { return device_.failure_reason(); }
 
-    QIODevice& device_;
+    failure_keeping_device& device_;
     QString label_;
     QuaZip zip_;
     std::optional<QuaZipFile> entry_;  // declared after zip_: closed before it
 };
 
-void write_document_part(zip_package& zip, const document_content& content, int& pictures) {
-    zip.open_entry(QLatin1String(parts::document_name), compression::deflated);
+// An entry written as XML while it is produced; the entry fails if the writer could not write.
+void write_xml_entry(zip_package& zip, const char* name, const std::function<void(QXmlStreamWriter&)>& write) {
+    zip.open_entry(QLatin1String(name), compression::deflated);
     QXmlStreamWriter xml(&zip.entry_device());
-    xml.writeStartDocument(QStringLiteral("1.0"), true);
-    xml.writeStartElement(QStringLiteral("w:document"));
-    for (const auto& [name, uri] : parts::document_namespaces) xml.writeAttribute(QLatin1String(name), QLatin1String(uri));
-    xml.writeStartElement(QStringLiteral("w:body"));
-
-    body_writer body(xml);
-    if (content.write_body) content.write_body(body);
-    pictures = body.picture_count();
-
-    // Children of w:sectPr in schema order: pgSz, then pgMar.
-    const page_setup& page = content.page;
-    xml.writeStartElement(QStringLiteral("w:sectPr"));
-    xml.writeEmptyElement(QStringLiteral("w:pgSz"));
-    xml.writeAttribute(QStringLiteral("w:w"), QString::number(page.width_twips));
-    xml.writeAttribute(QStringLiteral("w:h"), QString::number(page.height_twips));
-    xml.writeEmptyElement(QStringLiteral("w:pgMar"));
-    xml.writeAttribute(QStringLiteral("w:top"), QString::number(page.margin_top_twips));
-    xml.writeAttribute(QStringLiteral("w:right"), QString::number(page.margin_right_twips));
-    xml.writeAttribute(QStringLiteral("w:bottom"), QString::number(page.margin_bottom_twips));
-    xml.writeAttribute(QStringLiteral("w:left"), QString::number(page.margin_left_twips));
-    xml.writeAttribute(QStringLiteral("w:header"), QStringLiteral("708"));
-    xml.writeAttribute(QStringLiteral("w:footer"), QStringLiteral("708"));
-    xml.writeAttribute(QStringLiteral("w:gutter"), QStringLiteral("0"));
-    xml.writeEndElement();
-
-    xml.writeEndElement();  // w:body
-    xml.writeEndElement();  // w:document
-    xml.writeEndDocument();
+    write(xml);
     zip.fail_if(xml.hasError());
     zip.close_entry();
 }
 
-void write_document_relationships(zip_package& zip, int pictures) {
-    zip.open_entry(QLatin1String(parts::document_rels_name), compression::deflated);
-    QXmlStreamWriter xml(&zip.entry_device());
+// A part's target as the document part's relationships name it: relative to its folder.
+QString relative_to_document(const char* part) {
+    const QString name = QLatin1String(part);
+    return name.mid(name.indexOf(u'/') + 1);
+}
+
+void write_document_relationships(QXmlStreamWriter& xml, int pictures) {
     xml.writeStartDocument(QStringLiteral("1.0"), true);
     xml.writeStartElement(QStringLiteral("Relationships"));
-    xml.writeDefaultNamespace(QLatin1String(parts::relationships_namespace));
+    xml.writeDefaultNamespace(QLatin1String(names::package_relationships_namespace));
     auto relationship = [&xml](const QString& id, const QString& type, const QString& target) {
         xml.writeEmptyElement(QStringLiteral("Relationship"));
         xml.writeAttribute(QStringLiteral("Id"), id);
@@ -193,37 +139,38 @@ void write_document_relationships(zip_package& zip, int pictures) {
     };
     relationship(QStringLiteral("rIdStyles"),
                  QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles"),
-                 QStringLiteral("styles.xml"));
+                 relative_to_document(names::styles_part));
     relationship(QStringLiteral("rIdSettings"),
                  QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings"),
-                 QStringLiteral("settings.xml"));
+                 relative_to_document(names::settings_part));
     for (int number = 1; number <= pictures; ++number) {
-        relationship(parts::picture_relationship_id(number), QLatin1String(parts::image_relationship_type),
-                     parts::media_target(number));
+        relationship(names::picture_relationship_id(number), QLatin1String(names::image_relationship_type),
+                     names::media_target(number));
     }
     xml.writeEndElement();
     xml.writeEndDocument();
-    zip.fail_if(xml.hasError());
-    zip.close_entry();
 }
 
 }  // namespace
 
 void write_package(QIODevice& device, const QString& file_label, const document_content& content) {
-    zip_package zip(device, file_label);
-    zip.add_entry(QLatin1String(parts::content_types_name), parts::content_types(), compression::deflated);
-    zip.add_entry(QLatin1String(parts::package_rels_name), parts::package_relationships(), compression::deflated);
-    zip.add_entry(QLatin1String(parts::core_name), parts::core_properties(content.properties), compression::deflated);
-    zip.add_entry(QLatin1String(parts::app_name), parts::app_properties(content.properties), compression::deflated);
-    zip.add_entry(QLatin1String(parts::styles_name), parts::styles(content.properties), compression::deflated);
-    zip.add_entry(QLatin1String(parts::settings_name), parts::settings(content.properties), compression::deflated);
+    failure_keeping_device keeper(device, write_failure_reason);
+    zip_package zip(keeper, file_label);
+    zip.add_entry(QLatin1String(names::content_types_part), parts::content_types(), compression::deflated);
+    zip.add_entry(QLatin1String(names::package_relationships_part), parts::package_relationships(), compression::deflated);
+    zip.add_entry(QLatin1String(names::core_properties_part), parts::core_properties(content.properties), compression::deflated);
+    zip.add_entry(QLatin1String(names::app_properties_part), parts::app_properties(content.properties), compression::deflated);
+    zip.add_entry(QLatin1String(names::styles_part), parts::styles(content.properties), compression::deflated);
+    zip.add_entry(QLatin1String(names::settings_part), parts::settings(content.properties), compression::deflated);
 
     int pictures = 0;
-    write_document_part(zip, content, pictures);
-    write_document_relationships(zip, pictures);
+    write_xml_entry(zip, names::document_part,
+                    [&](QXmlStreamWriter& xml) { pictures = write_document_part(xml, content); });
+    write_xml_entry(zip, names::document_relationships_part,
+                    [pictures](QXmlStreamWriter& xml) { write_document_relationships(xml, pictures); });
     // PNG data is already compressed: stored entries cost nothing to write or to read.
     for (int index = 0; index < pictures; ++index) {
-        zip.add_entry(parts::media_name(index + 1), content.picture_png(index), compression::stored);
+        zip.add_entry(names::media_entry(index + 1), content.picture_png(index), compression::stored);
     }
     zip.finish();
 }
@@ -238,8 +185,7 @@ void save_document(const QString& path, const document_content& content, const s
     if (!file.open(QIODevice::WriteOnly)) {
         throw save_error(QStringLiteral("no se pudo crear '%1': %2").arg(path, open_failure_reason(file, path)).toStdString());
     }
-    failure_keeping_device device(file);
-    write_package(device, path, content);
+    write_package(file, path, content);
     if (!file.commit()) {
         throw save_error(QStringLiteral("no se pudo guardar '%1': %2").arg(path, write_failure_reason(file)).toStdString());
     }

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
     const std::optional<std::int64_t> expected = reference(text);
     try {
-        const std::int64_t value = app::parse_integer_field(QStringLiteral("Ancho:"), text);
+        const std::int64_t value = app::parse_integer_field(app::field_id::width, text);
         if (!expected || *expected != value) std::abort();
     } catch (const app::value_failure& failure) {
         if (expected) std::abort();

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "docx/body_writer.h"
 #include "docx/document.h"
 #include "docx/package_writer.h"
 

@@ -92,40 +92,19 @@ void app_test::requests_data() {
     QTest::addColumn<QStringList>("events");  // a last event ending in "…" is matched as a prefix
     QTest::addColumn<int>("saved");           // pages of the document written, 0 for none
 
+    // The order of the checks and every message are the parser's (request_test); these rows
+    // show that the window reads each field into its place and shows what comes back.
     const QString ok_title = QStringLiteral("Ayuda al pez a llegar al agua");
     const QStringList done{success, opened};
-    const QStringList empty_title{error_popup("El título no puede estar vacío")};
-    const QStringList few_pages{error_popup("El número de páginas debe ser al menos 1")};
-    const QStringList too_small{error_popup("El tamaño mínimo del laberinto es 5x5")};
-    const QStringList too_large{error_popup("El tamaño máximo del laberinto es 51x51")};
-    const QString huge = QStringLiteral("1000000000000000000000000000000");
-
     QTest::newRow("defaults") << ok_title << "3" << "21" << "21" << done << 3;
-    QTest::newRow("empty title") << "" << "3" << "21" << "21" << empty_title << 0;
-    QTest::newRow("title of spaces only") << "    " << "3" << "21" << "21" << empty_title << 0;
     QTest::newRow("title with surrounding spaces") << "  Mi ficha  " << "1" << "21" << "21" << done << 1;
-    QTest::newRow("no pages") << ok_title << "0" << "21" << "21" << few_pages << 0;
-    QTest::newRow("negative pages") << ok_title << "-2" << "21" << "21" << few_pages << 0;
-    QTest::newRow("pages with spaces around") << ok_title << " 3 " << "21" << "21" << done << 3;
-    QTest::newRow("pages with a plus sign") << ok_title << "+2" << "21" << "21" << done << 2;
-    QTest::newRow("width 4") << ok_title << "1" << "4" << "21" << too_small << 0;
-    QTest::newRow("width 52") << ok_title << "1" << "52" << "21" << too_large << 0;
-    QTest::newRow("width 50 is accepted") << ok_title << "1" << "50" << "21" << done << 1;
-    QTest::newRow("width 5, height 51") << ok_title << "1" << "5" << "51" << done << 1;
-    QTest::newRow("width 4, height 60: the minimum first") << ok_title << "1" << "4" << "60" << too_small << 0;
-    QTest::newRow("height 4") << ok_title << "1" << "21" << "4" << too_small << 0;
+    QTest::newRow("empty title") << "" << "3" << "21" << "21" << QStringList{error_popup("El título no puede estar vacío")} << 0;
+    QTest::newRow("few pages") << ok_title << "0" << "21" << "21"
+                               << QStringList{error_popup("El número de páginas debe ser al menos 1")} << 0;
     QTest::newRow("width 21.0") << ok_title << "1" << "21.0" << "21"
                                 << QStringList{error_popup("Ancho: \"21.0\" no es un número entero.")} << 0;
-    QTest::newRow("empty width") << ok_title << "1" << "" << "21"
-                                 << QStringList{error_popup("Ancho: el campo está vacío.")} << 0;
-    QTest::newRow("letters in width, title empty too")
-        << "" << "1" << "abc" << "21" << QStringList{error_popup("Ancho: \"abc\" no es un número entero.")} << 0;
-    QTest::newRow("bad pages reported before bad width")
-        << ok_title << "tres" << "x" << "21" << QStringList{error_popup("Número de páginas: \"tres\" no es un número entero.")} << 0;
     QTest::newRow("bad height") << ok_title << "1" << "21" << "2 1"
                                 << QStringList{error_popup("Alto: \"2 1\" no es un número entero.")} << 0;
-    QTest::newRow("width of 10^30") << ok_title << "1" << huge << "21" << too_large << 0;
-    QTest::newRow("pages of -10^30") << ok_title << "-" + huge << "21" << "21" << few_pages << 0;
     QTest::newRow("pages beyond memory")
         << ok_title << "1000000000000" << "21" << "21"
         << QStringList{generic_popup, "line: Error: no hay memoria suficiente para 1000000000000 páginas de 21x21 celdas…"}

@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "docx/body_writer.h"
 #include "docx/document.h"
 #include "docx/package_writer.h"
 #include "support/fixtures.h"

@@ -1,10 +1,17 @@
-// Field parsing and the order of the checks, without a window: a table of entries that parse
-// (boundaries included) and one of entries that must be rejected, each with its exact message.
+// The request without a window: field parsing, the order of the checks and the field each
+// failure sends the user back to, the memory check, and the handler's outcomes through a
+// recording desktop.
 #include <QTest>
 
 #include <limits>
 
 #include "app/generation_request.h"
+#include "app/request_handler.h"
+#include "support/recording_desktop.h"
+
+using app::field_id;
+
+Q_DECLARE_METATYPE(app::field_id)
 
 class request_test : public QObject {
     Q_OBJECT
@@ -14,6 +21,12 @@ private slots:
     void parses();
     void rejects_data();
     void rejects();
+    void checks_in_order_data();
+    void checks_in_order();
+    void memory_shortfall_data();
+    void memory_shortfall();
+    void handler_outcomes_data();
+    void handler_outcomes();
 };
 
 void request_test::parses_data() {
@@ -37,7 +50,7 @@ void request_test::parses_data() {
 void request_test::parses() {
     QFETCH(QString, text);
     QFETCH(qint64, value);
-    QCOMPARE(app::parse_integer_field(QStringLiteral("Ancho:"), text), value);
+    QCOMPARE(app::parse_integer_field(field_id::width, text), value);
 }
 
 void request_test::rejects_data() {
@@ -64,12 +77,154 @@ void request_test::rejects() {
     QFETCH(QString, text);
     QFETCH(QString, message);
     try {
-        app::parse_integer_field(QStringLiteral("Ancho:"), text);
+        app::parse_integer_field(field_id::width, text);
         QFAIL("accepted");
     } catch (const app::value_failure& failure) {
         QCOMPARE(QString::fromStdString(failure.what()), message);
+        QCOMPARE(failure.field(), field_id::width);
     }
 }
 
-QTEST_APPLESS_MAIN(request_test)
+void request_test::checks_in_order_data() {
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("pages");
+    QTest::addColumn<QString>("width");
+    QTest::addColumn<QString>("height");
+    QTest::addColumn<QString>("message");  // empty: accepted
+    QTest::addColumn<field_id>("at_fault");
+    QTest::addColumn<QString>("accepted");  // "title|pages|width|height" of an accepted request
+
+    const QString t = QStringLiteral("Ayuda al pez a llegar al agua");
+    const QString empty_title = QStringLiteral("El título no puede estar vacío");
+    const QString few_pages = QStringLiteral("El número de páginas debe ser al menos 1");
+    const QString too_small = QStringLiteral("El tamaño mínimo del laberinto es 5x5");
+    const QString too_large = QStringLiteral("El tamaño máximo del laberinto es 51x51");
+    const QString huge = QStringLiteral("1000000000000000000000000000000");
+    const auto ok = [](const char* what) { return QString::fromUtf8(what); };
+
+    QTest::newRow("defaults") << t << "3" << "21" << "21" << "" << field_id::title << t + "|3|21|21";
+    QTest::newRow("empty title") << "" << "3" << "21" << "21" << empty_title << field_id::title << "";
+    QTest::newRow("title of spaces only") << "    " << "3" << "21" << "21" << empty_title << field_id::title << "";
+    QTest::newRow("title with surrounding spaces") << "  Mi ficha  " << "1" << "21" << "21" << "" << field_id::title
+                                                   << ok("Mi ficha|1|21|21");
+    QTest::newRow("no pages") << t << "0" << "21" << "21" << few_pages << field_id::pages << "";
+    QTest::newRow("negative pages") << t << "-2" << "21" << "21" << few_pages << field_id::pages << "";
+    QTest::newRow("pages with spaces around") << t << " 3 " << "21" << "21" << "" << field_id::title << t + "|3|21|21";
+    QTest::newRow("pages with a plus sign") << t << "+2" << "21" << "21" << "" << field_id::title << t + "|2|21|21";
+    QTest::newRow("width 4") << t << "1" << "4" << "21" << too_small << field_id::width << "";
+    QTest::newRow("width 52") << t << "1" << "52" << "21" << too_large << field_id::width << "";
+    QTest::newRow("width 50 is accepted") << t << "1" << "50" << "21" << "" << field_id::title << t + "|1|50|21";
+    QTest::newRow("width 5, height 51") << t << "1" << "5" << "51" << "" << field_id::title << t + "|1|5|51";
+    QTest::newRow("width 4, height 60: the minimum first") << t << "1" << "4" << "60" << too_small << field_id::width << "";
+    QTest::newRow("width 60, height 4: the minimum, at the height") << t << "1" << "60" << "4" << too_small
+                                                                    << field_id::height << "";
+    QTest::newRow("height 4") << t << "1" << "21" << "4" << too_small << field_id::height << "";
+    QTest::newRow("height 52") << t << "1" << "21" << "52" << too_large << field_id::height << "";
+    QTest::newRow("width 21.0") << t << "1" << "21.0" << "21" << "Ancho: \"21.0\" no es un número entero."
+                                << field_id::width << "";
+    QTest::newRow("empty width") << t << "1" << "" << "21" << "Ancho: el campo está vacío." << field_id::width << "";
+    QTest::newRow("letters in width, title empty too")
+        << "" << "1" << "abc" << "21" << "Ancho: \"abc\" no es un número entero." << field_id::width << "";
+    QTest::newRow("bad pages reported before bad width")
+        << t << "tres" << "x" << "21" << "Número de páginas: \"tres\" no es un número entero." << field_id::pages << "";
+    QTest::newRow("bad height") << t << "1" << "21" << "2 1" << "Alto: \"2 1\" no es un número entero."
+                                << field_id::height << "";
+    QTest::newRow("width of 10^30") << t << "1" << huge << "21" << too_large << field_id::width << "";
+    QTest::newRow("pages of -10^30") << t << "-" + huge << "21" << "21" << few_pages << field_id::pages << "";
+}
+
+void request_test::checks_in_order() {
+    QFETCH(QString, title);
+    QFETCH(QString, pages);
+    QFETCH(QString, width);
+    QFETCH(QString, height);
+    QFETCH(QString, message);
+    QFETCH(field_id, at_fault);
+    QFETCH(QString, accepted);
+    try {
+        const app::generation_request request = app::parse_generation_request({title, pages, width, height});
+        QVERIFY2(message.isEmpty(), "accepted");
+        QCOMPARE(QStringLiteral("%1|%2|%3|%4").arg(request.title).arg(request.pages).arg(request.width).arg(request.height),
+                 accepted);
+    } catch (const app::value_failure& failure) {
+        QCOMPARE(QString::fromStdString(failure.what()), message);
+        QCOMPARE(failure.field(), at_fault);
+    }
+}
+
+void request_test::memory_shortfall_data() {
+    QTest::addColumn<qint64>("pages");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<qint64>("available");  // -1: unknown
+    QTest::addColumn<QString>("reason");    // empty: the mazes fit
+    const std::uint64_t one = app::maze_memory_needed({QStringLiteral("t"), 1, 51, 51});
+    const auto per_page = static_cast<qint64>(one);
+    QTest::newRow("unknown memory lets it through") << qint64{1000000} << 51 << qint64{-1} << "";
+    QTest::newRow("exactly enough") << qint64{1000} << 51 << 1000 * per_page << "";
+    QTest::newRow("one byte short")
+        << qint64{1000} << 51 << 1000 * per_page - 1
+        << QStringLiteral("no hay memoria suficiente para 1000 páginas de 51x51 celdas (harían falta 2 MB y hay 2 MB libres)");
+    QTest::newRow("even sizes count as the odd ones they become")
+        << qint64{1} << 50 << per_page - 1
+        << QStringLiteral("no hay memoria suficiente para 1 páginas de 51x51 celdas (harían falta 0 MB y hay 0 MB libres)");
+    QTest::newRow("beyond 64 bits saturates")
+        << std::numeric_limits<qint64>::max() << 51 << qint64{1024 * 1024}
+        << QStringLiteral("no hay memoria suficiente para 9223372036854775807 páginas de 51x51 celdas "
+                          "(harían falta 17592186044415 MB y hay 1 MB libres)");
+}
+
+void request_test::memory_shortfall() {
+    QFETCH(qint64, pages);
+    QFETCH(int, size);
+    QFETCH(qint64, available);
+    QFETCH(QString, reason);
+    const std::optional<std::uint64_t> free =
+        available < 0 ? std::nullopt : std::optional<std::uint64_t>(static_cast<std::uint64_t>(available));
+    const auto shortfall = app::memory_shortfall({QStringLiteral("t"), pages, size, size}, free);
+    QCOMPARE(shortfall.value_or(QString()), reason);
+}
+
+void request_test::handler_outcomes_data() {
+    QTest::addColumn<QString>("pages");
+    QTest::addColumn<bool>("generator_fails");
+    QTest::addColumn<bool>("popup_fails");
+    QTest::addColumn<QStringList>("events");
+    QTest::addColumn<int>("at_fault");  // -1: none
+
+    const QString generic = QStringLiteral("popup error: Error | Ocurrió un error inesperado al generar los laberintos.");
+    const QString few_pages = QStringLiteral("El número de páginas debe ser al menos 1");
+    QTest::newRow("a value failure: its pop-up, the field")
+        << "0" << false << false << QStringList{"popup error: Error | " + few_pages} << static_cast<int>(field_id::pages);
+    QTest::newRow("an unexpected failure: the pop-up, then the line")
+        << "2" << true << false << QStringList{generic, "line: Error: el generador falló"} << -1;
+    QTest::newRow("a failing error pop-up leaves its text as a line")
+        << "0" << false << true << QStringList{"popup error: Error | " + few_pages, "line: Error: " + few_pages}
+        << static_cast<int>(field_id::pages);
+    QTest::newRow("a failing generic pop-up still writes both")
+        << "2" << true << true
+        << QStringList{generic, "line: Error: Ocurrió un error inesperado al generar los laberintos.",
+                       "line: Error: el generador falló"}
+        << -1;
+}
+
+void request_test::handler_outcomes() {
+    QFETCH(QString, pages);
+    QFETCH(bool, generator_fails);
+    QFETCH(bool, popup_fails);
+    QFETCH(QStringList, events);
+    QFETCH(int, at_fault);
+    testing::recording_desktop desktop;
+    desktop.popup_fails = popup_fails;
+    app::request_services services = app::standard_services(desktop.services());
+    services.generate_maze = [generator_fails](int width, int height) {
+        if (generator_fails) throw std::runtime_error("el generador falló");
+        return maze::generate_maze(width, height);
+    };
+    const std::optional<field_id> field =
+        app::handle_generate_request({QStringLiteral("T"), pages, QStringLiteral("21"), QStringLiteral("21")}, services);
+    QCOMPARE(desktop.events, events);
+    QCOMPARE(field ? static_cast<int>(*field) : -1, at_fault);
+}
+
+QTEST_GUILESS_MAIN(request_test)
 #include "request_test.moc"

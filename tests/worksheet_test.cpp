@@ -1,25 +1,29 @@
-// The worksheet read back from disk: pages, labels, breaks, pictures, titles of every kind,
-// the save block's pop-ups, lines and open request, and a failed save that keeps what was there.
-#include <QDir>
-#include <QFile>
+// The worksheet's content, read back from packages written into memory: pages, labels,
+// breaks and pictures, titles of every kind, and the stages it reports on the way.
+#include <QBuffer>
 #include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "support/fixtures.h"
 #include "support/package_reader.h"
-#include "support/recording_desktop.h"
 #include "worksheet/maze_picture.h"
 #include "worksheet/worksheet_document.h"
 
-using testing::file_bytes;
-using testing::recording_desktop;
 using testing::some_mazes;
+using worksheet::work_stage;
 
 namespace {
 
-const QString success_popup =
-    QStringLiteral("popup information: ¡Éxito! | Los laberintos se han guardado correctamente en 'laberinto.docx'");
+// The worksheet of `mazes` with `title`, written into memory.
+QByteArray worksheet_bytes(const std::vector<maze::maze_grid>& mazes, const QString& title,
+                           const worksheet::progress_callback& progress = {}) {
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    worksheet::write_worksheet(buffer, mazes, title, progress);
+    return buffer.data();
+}
+
 
 }  // namespace
 
@@ -27,31 +31,13 @@ class worksheet_test : public QObject {
     Q_OBJECT
 
 private slots:
-    void init() {
-        folder_.emplace();
-        QVERIFY(folder_->isValid());
-    }
-
     void pages_data();
     void pages();
     void titles_data();
     void titles();
     void picture_data();
     void picture();
-    void save_block_order();
-    void failing_open_request_is_a_line_after_the_success();
-    void failing_success_popup_is_a_line_and_no_open_request();
-    void failed_save_data();
-    void failed_save();
-    void second_save_replaces_the_first();
-    void cancelling_keeps_the_earlier_document();
-    void page_failure_escapes_and_saves_nothing();
-
-private:
-    QString path(const QString& name = QStringLiteral("laberinto.docx")) const {
-        return QDir::isAbsolutePath(name) ? name : folder_->filePath(name);
-    }
-    std::optional<QTemporaryDir> folder_;  // a fresh one for every test
+    void stages_are_reported_in_order();
 };
 
 void worksheet_test::pages_data() {
@@ -63,12 +49,9 @@ void worksheet_test::pages_data() {
 
 void worksheet_test::pages() {
     QFETCH(int, count);
-    recording_desktop desktop;
-    worksheet::save_mazes_to_word(some_mazes(count), QStringLiteral("Ayuda al pez"), desktop.services(), path());
-
-    const auto package = testing::read_package(path());
+    const auto package = testing::read_package_bytes(worksheet_bytes(some_mazes(count), QStringLiteral("Ayuda al pez")));
     QVERIFY(package);
-    const testing::document_body body = testing::read_body(package->value(QStringLiteral("word/document.xml")).data);
+    const testing::document_body body = testing::read_body(*package);
     QVERIFY(body.well_formed);
     QCOMPARE(body.margins, QStringList{QStringLiteral("1417 1417 1417 1417")});  // 2.5 cm on every side
 
@@ -99,30 +82,19 @@ void worksheet_test::pages() {
     QCOMPARE(package->keys().filter(QStringLiteral("word/media/")).size(), count);
     QCOMPARE(package->value(QStringLiteral("word/document.xml")).method, 8);  // deflated
     QVERIFY(package->value(QStringLiteral("docProps/core.xml")).data.contains("<dc:title>Ayuda al pez</dc:title>"));
-    QCOMPARE(desktop.events, (QStringList{success_popup, QStringLiteral("open: ") + path()}));
-    QCOMPARE(QDir(folder_->path()).entryList(QDir::Files), QStringList{QStringLiteral("laberinto.docx")});
-
-    if (count == 3) {
-        // Left for CI's document checks and for a look in a word processor.
-        const QString kept = QCoreApplication::applicationDirPath() + QStringLiteral("/worksheet-3-pages.docx");
-        QFile::remove(kept);
-        QVERIFY(QFile::copy(path(), kept));
-    }
 }
 
 void worksheet_test::titles_data() {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("heading");
+    // What the text cleaner removes is its own table (docx_test); these show that the title
+    // reaches the heading through it, and that each document still passes the checker.
     QTest::newRow("accents and ¡") << QStringLiteral("¡Ayuda al pingüino a llegar al iglú, Íñigo!")
                                    << QStringLiteral("¡Ayuda al pingüino a llegar al iglú, Íñigo!");
     QTest::newRow("markup characters") << QStringLiteral("Tom & Jerry <b>\"'</b> ]]>")
                                        << QStringLiteral("Tom & Jerry <b>\"'</b> ]]>");
     QTest::newRow("a tab") << QStringLiteral("Ficha\t1") << QStringLiteral("Ficha\t1");
-    QTest::newRow("control characters") << QStringLiteral("a\x01" "b\x1b" "c\x7f" "d\u0085" "e\r\nf")
-                                        << QStringLiteral("abcdef");
-    QTest::newRow("lone surrogate and non-characters")
-        << QStringLiteral("x") + QChar(0xD800) + QStringLiteral("y") + QChar(0xFFFE) + QChar(0xFFFF) + QStringLiteral("z")
-        << QStringLiteral("xyz");
+    QTest::newRow("control characters") << QStringLiteral("a\x01" "b\x1b" "c\x7f" "d") << QStringLiteral("abcd");
     QTest::newRow("outside the basic plane") << QStringLiteral("Laberinto 🐟🐠") << QStringLiteral("Laberinto 🐟🐠");
     QTest::newRow("runs of inner spaces") << QStringLiteral("a    b  c") << QStringLiteral("a    b  c");
     const QString long_title = QStringLiteral("Laberinto ").repeated(1000);
@@ -132,18 +104,18 @@ void worksheet_test::titles_data() {
 void worksheet_test::titles() {
     QFETCH(QString, title);
     QFETCH(QString, heading);
-    recording_desktop desktop;
-    worksheet::save_mazes_to_word(some_mazes(2), title, desktop.services(), path());
-    QCOMPARE(desktop.events.first(), success_popup);
-
-    const auto package = testing::read_package(path());
+    const QByteArray bytes = worksheet_bytes(some_mazes(2), title);
+    const auto package = testing::read_package_bytes(bytes);
     QVERIFY(package);
-    const testing::document_body body = testing::read_body(package->value(QStringLiteral("word/document.xml")).data);
+    const testing::document_body body = testing::read_body(*package);
     QVERIFY(body.well_formed);
     QCOMPARE(body.paragraphs.front().text, heading);
 
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("laberinto.docx"));
+    QVERIFY(testing::write_file(path, bytes));
     bool passed = false;
-    const auto report = testing::check_docx(path(), &passed);
+    const auto report = testing::check_docx(path, &passed);
     if (!report) QSKIP("check-docx or xmllint is not available here: the package checks were not run");
     QVERIFY2(passed, qPrintable(*report));
 }
@@ -188,113 +160,18 @@ void worksheet_test::picture() {
     QCOMPARE(image.pixel(0, 0), cell * width == 1200 && cell * height == 1200 ? silver : white);
 }
 
-void worksheet_test::save_block_order() {
-    recording_desktop desktop;
-    worksheet::save_mazes_to_word(some_mazes(1), QStringLiteral("T"), desktop.services(), path());
-    QCOMPARE(desktop.events, (QStringList{success_popup, QStringLiteral("open: ") + path()}));
-}
-
-void worksheet_test::failing_open_request_is_a_line_after_the_success() {
-    recording_desktop desktop;
-    desktop.open_fails = true;
-    worksheet::save_mazes_to_word(some_mazes(1), QStringLiteral("T"), desktop.services(), path());
-    QCOMPARE(desktop.events, (QStringList{success_popup, QStringLiteral("open: ") + path(),
-                                          QStringLiteral("line: Error al guardar el documento: no hay aplicación")}));
-    QVERIFY(testing::read_package(path()));
-}
-
-void worksheet_test::failing_success_popup_is_a_line_and_no_open_request() {
-    recording_desktop desktop;
-    desktop.popup_fails = true;
-    worksheet::save_mazes_to_word(some_mazes(1), QStringLiteral("T"), desktop.services(), path());
-    QCOMPARE(desktop.events,
-             (QStringList{success_popup, QStringLiteral("line: Error al guardar el documento: la ventana emergente falló")}));
-    QVERIFY(testing::read_package(path()));
-}
-
-void worksheet_test::failed_save_data() {
-    QTest::addColumn<QString>("target");  // relative to the test folder
-    QTest::addColumn<QString>("reason");  // how the message ends (the system's detail aside)
-    QTest::newRow("the name is a folder") << QStringLiteral("laberinto.docx")
-                                          << QStringLiteral("ya existe una carpeta con ese nombre");
-    QTest::newRow("the folder does not exist") << QStringLiteral("falta/laberinto.docx")
-                                               << QStringLiteral("la carpeta no existe");
-    QTest::newRow("the folder cannot be written") << QStringLiteral("cerrada/laberinto.docx")
-                                                  << QStringLiteral("no hay permiso para escribir en la carpeta");
-    // Root may write to any folder by its permissions, so only the system's refusal stops it.
-    QTest::newRow("a system folder that no one writes")
-        << QStringLiteral("/proc/laberinto.docx")
-        << (geteuid() == 0 ? QStringLiteral("no se pudo crear el archivo (")
-                           : QStringLiteral("no hay permiso para escribir en la carpeta"));
-}
-
-void worksheet_test::failed_save() {
-    QFETCH(QString, target);
-    QFETCH(QString, reason);
-    QDir folder(folder_->path());
-    if (QTest::currentDataTag() == QLatin1String("the name is a folder")) QVERIFY(folder.mkdir(target));
-    if (QTest::currentDataTag() == QLatin1String("the folder cannot be written")) {
-        QVERIFY(folder.mkdir(QStringLiteral("cerrada")));
-        QVERIFY(testing::write_file(path(target), "trabajo anterior"));
-        QFile::setPermissions(path(QStringLiteral("cerrada")), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-        if (QFileInfo(path(QStringLiteral("cerrada"))).isWritable() || geteuid() == 0) {
-            QFile::setPermissions(path(QStringLiteral("cerrada")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-            QSKIP("running as root: folder permissions do not stop this process");
-        }
-    }
-    const QByteArray before = file_bytes(path(target));
-
-    recording_desktop desktop;
-    worksheet::save_mazes_to_word(some_mazes(2), QStringLiteral("T"), desktop.services(), path(target));
-
-    QCOMPARE(desktop.events.size(), 2);
-    const QString line = desktop.events[0];
-    const QString expected = QStringLiteral("line: Error al guardar el documento: no se pudo crear '%1': %2").arg(path(target), reason);
-    QVERIFY2(line.startsWith(expected), qPrintable(line));
-    QCOMPARE(desktop.events[1], QStringLiteral("popup error: Error | ") + line.mid(6));  // same text, no success, no open
-    QCOMPARE(file_bytes(path(target)), before);
-    QFile::setPermissions(path(QStringLiteral("cerrada")), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-}
-
-void worksheet_test::second_save_replaces_the_first() {
-    recording_desktop desktop;
-    worksheet::save_mazes_to_word(some_mazes(3), QStringLiteral("Primera"), desktop.services(), path());
-    worksheet::save_mazes_to_word(some_mazes(1), QStringLiteral("Segunda"), desktop.services(), path());
-    const auto package = testing::read_package(path());
-    QVERIFY(package);
-    const auto body = testing::read_body(package->value(QStringLiteral("word/document.xml")).data);
-    QCOMPARE(body.paragraphs.front().text, QStringLiteral("Segunda"));
-    QCOMPARE(package->keys().filter(QStringLiteral("word/media/")).size(), 1);
-    QCOMPARE(QDir(folder_->path()).entryList(QDir::Files), QStringList{QStringLiteral("laberinto.docx")});
-}
-
-void worksheet_test::cancelling_keeps_the_earlier_document() {
-    QVERIFY(testing::write_file(path(), "trabajo anterior"));
-    recording_desktop desktop;
-    QList<std::int64_t> reported;
-    const worksheet::progress_callback cancel_at_third = [&](std::int64_t done, std::int64_t total) {
-        reported << done;
-        return !(done == 3 && total == 5);
+void worksheet_test::stages_are_reported_in_order() {
+    QStringList reported;
+    worksheet_bytes(some_mazes(3), QStringLiteral("T"), [&](work_stage stage, std::int64_t done, std::int64_t total) {
+        reported << QStringLiteral("%1:%2/%3").arg(static_cast<int>(stage)).arg(done).arg(total);
+        return true;
+    });
+    const auto step = [](work_stage stage, int done, int total) {
+        return QStringLiteral("%1:%2/%3").arg(static_cast<int>(stage)).arg(done).arg(total);
     };
-    QVERIFY_THROWS_EXCEPTION(worksheet::request_cancelled,
-                             worksheet::save_mazes_to_word(some_mazes(5), QStringLiteral("T"), desktop.services(),
-                                                           path(), cancel_at_third));
-    QCOMPARE(reported, (QList<std::int64_t>{1, 2, 3}));
-    QVERIFY(desktop.events.isEmpty());
-    QCOMPARE(file_bytes(path()), QByteArray("trabajo anterior"));
-    QCOMPARE(QDir(folder_->path()).entryList(QDir::Files), QStringList{QStringLiteral("laberinto.docx")});
-}
-
-void worksheet_test::page_failure_escapes_and_saves_nothing() {
-    QVERIFY(testing::write_file(path(), "trabajo anterior"));
-    recording_desktop desktop;
-    auto mazes = some_mazes(3);
-    mazes[1].cells.clear();  // a page that cannot be drawn
-    mazes[1].width = mazes[1].height = 0;
-    QVERIFY_THROWS_EXCEPTION(std::exception, worksheet::save_mazes_to_word(mazes, QStringLiteral("T"),
-                                                                           desktop.services(), path()));
-    QVERIFY(desktop.events.isEmpty());
-    QCOMPARE(file_bytes(path()), QByteArray("trabajo anterior"));
+    QCOMPARE(reported, (QStringList{step(work_stage::writing_pages, 1, 3), step(work_stage::writing_pages, 2, 3),
+                                    step(work_stage::writing_pages, 3, 3), step(work_stage::drawing_pictures, 1, 3),
+                                    step(work_stage::drawing_pictures, 2, 3), step(work_stage::drawing_pictures, 3, 3)}));
 }
 
 QTEST_MAIN(worksheet_test)

@@ -5,9 +5,7 @@
 
 #include <QString>
 
-#include <cstdint>
 #include <functional>
-#include <stdexcept>
 
 namespace worksheet {
 
@@ -22,15 +20,6 @@ struct desktop_services {
     std::function<void(const QString& path)> open_file;
     // Writes `line` and a line break to standard output, in one write.
     std::function<void(const QString& line)> write_line;
-};
-
-// Reports `done` of `total` steps of a long task; returns false when the user asks to cancel.
-using progress_callback = std::function<bool(std::int64_t done, std::int64_t total)>;
-
-// The user cancelled a request: nothing is written and nothing is to be shown.
-class request_cancelled : public std::runtime_error {
-public:
-    request_cancelled() : std::runtime_error("cancelado por el usuario") {}
 };
 
 }  // namespace worksheet

@@ -1,6 +1,8 @@
 #include "worksheet/worksheet_document.h"
 
+#include "docx/body_writer.h"
 #include "docx/document.h"
+#include "docx/package_writer.h"
 #include "worksheet/maze_picture.h"
 
 namespace worksheet {
@@ -19,7 +21,7 @@ docx::document_content worksheet_content(const std::vector<maze::maze_grid>& maz
     content.page.margin_left_twips = content.page.margin_right_twips = margin;
 
     const auto pages = static_cast<std::int64_t>(mazes.size());
-    content.write_body = [&title, pages](docx::body_writer& body) {
+    content.write_body = [&title, &progress, pages](docx::body_writer& body) {
         using docx::alignment;
         for (std::int64_t page = 1; page <= pages; ++page) {
             if (page == 1) body.heading(title, {.align = alignment::center, .keep_with_next = true});
@@ -27,17 +29,23 @@ docx::document_content worksheet_content(const std::vector<maze::maze_grid>& maz
             body.paragraph(QStringLiteral("Página %1 de %2").arg(page).arg(pages),
                            {.align = alignment::center, .page_break_before = page > 1, .keep_with_next = true});
             body.picture_paragraph({picture_pixels, picture_pixels}, picture_width_emu, {.align = alignment::center});
+            report_progress(progress, work_stage::writing_pages, page, pages);
         }
     };
     content.picture_png = [&mazes, &progress, pages](int index) {
         QByteArray png = render_maze_picture(mazes[static_cast<std::size_t>(index)]);
-        if (progress && !progress(index + 1, pages)) throw request_cancelled();
+        report_progress(progress, work_stage::drawing_pictures, index + 1, pages);
         return png;
     };
     return content;
 }
 
 }  // namespace
+
+void write_worksheet(QIODevice& device, const std::vector<maze::maze_grid>& mazes, const QString& title,
+                     const progress_callback& progress) {
+    docx::write_package(device, QStringLiteral("laberinto.docx"), worksheet_content(mazes, title, progress));
+}
 
 void save_mazes_to_word(const std::vector<maze::maze_grid>& mazes, const QString& title,
                         const desktop_services& desktop, const QString& filename, const progress_callback& progress) {

@@ -11,6 +11,9 @@
 
 #include "maze/maze_generator.h"
 #include "worksheet/desktop_services.h"
+#include "worksheet/progress.h"
+
+class QIODevice;
 
 namespace worksheet {
 
@@ -18,7 +21,8 @@ inline const QString default_filename = QStringLiteral("laberinto.docx");
 
 // Writes `mazes` (at least one, in page order) with `title` (trimmed, not empty) to `filename`,
 // replacing an earlier file only once the new one is complete, then shows the success pop-up
-// and, once it has returned, asks the desktop to open the file.
+// and, once it has returned, asks the desktop to open the file. The writing of the pages,
+// their pictures and the completion of the file are reported to `progress`.
 //
 // A failed save writes "Error al guardar el documento: " and the reason to standard output and
 // shows it in an "Error" pop-up, leaving an earlier file untouched; a failing success pop-up or
@@ -27,5 +31,12 @@ inline const QString default_filename = QStringLiteral("laberinto.docx");
 void save_mazes_to_word(const std::vector<maze::maze_grid>& mazes, const QString& title,
                         const desktop_services& desktop, const QString& filename = default_filename,
                         const progress_callback& progress = {});
+
+// The same worksheet streamed as a .docx package into `device`, open for writing, with no
+// pop-up and no open request. Throws std::runtime_error when the device refuses data, and
+// lets request_cancelled and any failure to build a page escape; the device's contents are
+// then unusable.
+void write_worksheet(QIODevice& device, const std::vector<maze::maze_grid>& mazes, const QString& title,
+                     const progress_callback& progress = {});
 
 }  // namespace worksheet

@@ -1,5 +1,6 @@
 #include "package_reader.h"
 
+#include <QBuffer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -9,8 +10,9 @@
 
 namespace testing {
 
-std::optional<QMap<QString, package_entry>> read_package(const QString& path) {
-    QuaZip zip(path);
+namespace {
+
+std::optional<QMap<QString, package_entry>> read_entries(QuaZip& zip) {
     if (!zip.open(QuaZip::mdUnzip)) return std::nullopt;
     QMap<QString, package_entry> entries;
     for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
@@ -23,6 +25,20 @@ std::optional<QMap<QString, package_entry>> read_package(const QString& path) {
         if (file.getZipError() != UNZ_OK) return std::nullopt;  // CRC mismatch
     }
     return entries;
+}
+
+}  // namespace
+
+std::optional<QMap<QString, package_entry>> read_package(const QString& path) {
+    QuaZip zip(path);
+    return read_entries(zip);
+}
+
+std::optional<QMap<QString, package_entry>> read_package_bytes(const QByteArray& bytes) {
+    QBuffer buffer;
+    buffer.setData(bytes);
+    QuaZip zip(&buffer);
+    return read_entries(zip);
 }
 
 document_body read_body(const QByteArray& document_xml) {
@@ -70,6 +86,10 @@ document_body read_body(const QByteArray& document_xml) {
     }
     body.well_formed = !xml.hasError();
     return body;
+}
+
+document_body read_body(const QMap<QString, package_entry>& package) {
+    return read_body(package.value(QStringLiteral("word/document.xml")).data);
 }
 
 std::optional<QString> check_docx(const QString& path, bool* passed) {

@@ -18,6 +18,8 @@ struct package_entry {
 
 // Every entry of the zip at `path` by name; std::nullopt when it is not a readable zip.
 std::optional<QMap<QString, package_entry>> read_package(const QString& path);
+// The same for a package held in memory.
+std::optional<QMap<QString, package_entry>> read_package_bytes(const QByteArray& bytes);
 
 struct body_paragraph {
     QString style;     // w:pStyle, empty for Normal
@@ -37,6 +39,8 @@ struct document_body {
 
 // The paragraphs of a document part, in order.
 document_body read_body(const QByteArray& document_xml);
+// The paragraphs of a package's document part.
+document_body read_body(const QMap<QString, package_entry>& package);
 
 // Runs the shared document checker on `path`: its output, or std::nullopt when it is not
 // available on this machine.

@@ -1,0 +1,28 @@
+#include "docx/failure_keeping_device.h"
+
+namespace docx {
+
+failure_keeping_device::failure_keeping_device(QIODevice& inner, reason_reader read_reason)
+    : inner_(inner), read_reason_(std::move(read_reason)) {
+    open(QIODevice::WriteOnly);
+}
+
+// A seek writes out what a file holds in its buffer, so it can fail like a write.
+bool failure_keeping_device::seek(qint64 position) { return keep(inner_.seek(position)) && QIODevice::seek(position); }
+
+QString failure_keeping_device::failure_reason() const {
+    return first_failure_.isEmpty() ? read_reason_(inner_) : first_failure_;
+}
+
+qint64 failure_keeping_device::writeData(const char* data, qint64 length) {
+    const qint64 written = inner_.write(data, length);
+    keep(written == length);
+    return written;
+}
+
+bool failure_keeping_device::keep(bool succeeded) {
+    if (!succeeded && first_failure_.isEmpty()) first_failure_ = read_reason_(inner_);
+    return succeeded;
+}
+
+}  // namespace docx

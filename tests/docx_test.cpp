@@ -1,0 +1,236 @@
+// The document writer on its own, with a 1 x 1 picture as its only fixture: the parts of the
+// package and how they refer to one another, the order of paragraph properties, picture
+// extents, the text cleaner, and a device that refuses data.
+#include <QBuffer>
+#include <QImage>
+#include <QTest>
+#include <QXmlStreamReader>
+
+#include "docx/body_writer.h"
+#include "docx/document.h"
+#include "docx/package_writer.h"
+#include "docx/xml_text.h"
+#include "support/package_reader.h"
+
+namespace {
+
+QByteArray one_pixel_png() {
+    QImage image(1, 1, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+// A heading, then `pictures` pages of a label and a picture of `pixels`.
+docx::document_content sample(int pictures, docx::pixel_size pixels = {1, 1}) {
+    docx::document_content content;
+    content.properties.title = QStringLiteral("Prueba");
+    content.write_body = [pictures, pixels](docx::body_writer& body) {
+        body.heading(QStringLiteral("Prueba"), {.align = docx::alignment::center});
+        for (int i = 0; i < pictures; ++i) {
+            body.paragraph(QStringLiteral("Página %1").arg(i + 1), {.page_break_before = i > 0, .keep_with_next = true});
+            body.picture_paragraph(pixels, 6 * docx::emu_per_inch, {.align = docx::alignment::center});
+        }
+    };
+    content.picture_png = [](int) { return one_pixel_png(); };
+    return content;
+}
+
+QMap<QString, testing::package_entry> written(const docx::document_content& content) {
+    QBuffer buffer;
+    buffer.open(QIODevice::ReadWrite);
+    docx::write_package(buffer, QStringLiteral("prueba.docx"), content);
+    return testing::read_package_bytes(buffer.data()).value_or(QMap<QString, testing::package_entry>{});
+}
+
+// Every value of `attribute` on the elements named `element`, in document order.
+QStringList attribute_values(const QByteArray& xml, const QString& element, const QString& attribute) {
+    QStringList values;
+    QXmlStreamReader reader(xml);
+    while (!reader.atEnd()) {
+        if (reader.readNext() == QXmlStreamReader::StartElement && reader.qualifiedName() == element) {
+            values << reader.attributes().value(attribute).toString();
+        }
+    }
+    return values;
+}
+
+// A device that takes `limit` bytes and refuses the rest, as a full disk would.
+class refusing_device : public QBuffer {
+public:
+    explicit refusing_device(qint64 limit) : limit_(limit) { open(QIODevice::ReadWrite); }
+
+protected:
+    qint64 writeData(const char* data, qint64 length) override {
+        if (pos() + length > limit_) {
+            setErrorString(QStringLiteral("fallo provocado"));
+            return -1;
+        }
+        return QBuffer::writeData(data, length);
+    }
+
+private:
+    qint64 limit_;
+};
+
+}  // namespace
+
+class docx_test : public QObject {
+    Q_OBJECT
+
+private slots:
+    void package_has_every_part_once();
+    void names_tie_up_data();
+    void names_tie_up();
+    void paragraph_properties_in_schema_order();
+    void picture_height_keeps_proportions_data();
+    void picture_height_keeps_proportions();
+    void text_is_cleaned_data();
+    void text_is_cleaned();
+    void refused_write_is_a_save_error_data();
+    void refused_write_is_a_save_error();
+};
+
+void docx_test::package_has_every_part_once() {
+    const auto package = written(sample(2));
+    QCOMPARE(package.keys(), (QStringList{"[Content_Types].xml", "_rels/.rels", "docProps/app.xml", "docProps/core.xml",
+                                          "word/_rels/document.xml.rels", "word/document.xml", "word/media/image1.png",
+                                          "word/media/image2.png", "word/settings.xml", "word/styles.xml"}));
+    for (auto it = package.cbegin(); it != package.cend(); ++it) {
+        // PNG data is stored as it is; every XML part is deflated.
+        QCOMPARE(it->method, it.key().endsWith(QLatin1String(".png")) ? 0 : 8);
+    }
+    QCOMPARE(package.value("word/media/image2.png").data, one_pixel_png());
+    // Every part but the relationships and the PNGs has its own content type.
+    const QStringList overridden =
+        attribute_values(package.value("[Content_Types].xml").data, QStringLiteral("Override"), QStringLiteral("PartName"));
+    QCOMPARE(overridden, (QStringList{"/word/document.xml", "/word/styles.xml", "/word/settings.xml", "/docProps/core.xml",
+                                      "/docProps/app.xml"}));
+    const QStringList targets =
+        attribute_values(package.value("_rels/.rels").data, QStringLiteral("Relationship"), QStringLiteral("Target"));
+    for (const QString& target : targets) QVERIFY2(package.contains(target), qPrintable(target));
+}
+
+void docx_test::names_tie_up_data() {
+    QTest::addColumn<int>("pictures");
+    QTest::newRow("no picture") << 0;
+    QTest::newRow("one picture") << 1;
+    QTest::newRow("eleven pictures") << 11;
+}
+
+void docx_test::names_tie_up() {
+    QFETCH(int, pictures);
+    const auto package = written(sample(pictures));
+    const QByteArray body = package.value("word/document.xml").data;
+    const QByteArray relationships = package.value("word/_rels/document.xml.rels").data;
+    const QStringList ids = attribute_values(relationships, QStringLiteral("Relationship"), QStringLiteral("Id"));
+    const QStringList targets = attribute_values(relationships, QStringLiteral("Relationship"), QStringLiteral("Target"));
+
+    // Every picture of the body names a relationship, and every relationship a part.
+    const QStringList embeds = attribute_values(body, QStringLiteral("a:blip"), QStringLiteral("r:embed"));
+    QCOMPARE(embeds.size(), pictures);
+    for (const QString& embed : embeds) QVERIFY2(ids.contains(embed), qPrintable(embed));
+    for (const QString& target : targets) {
+        QVERIFY2(package.contains(QStringLiteral("word/") + target), qPrintable(target));
+    }
+    QCOMPARE(package.keys().filter(QStringLiteral("word/media/")).size(), pictures);
+    QCOMPARE(targets.filter(QStringLiteral("media/")).size(), pictures);
+    QCOMPARE(QSet<QString>(ids.cbegin(), ids.cend()).size(), ids.size());
+
+    // Drawing ids are unique and positive, and each picture's name is its file's.
+    const QStringList drawing_ids = attribute_values(body, QStringLiteral("wp:docPr"), QStringLiteral("id"));
+    QCOMPARE(QSet<QString>(drawing_ids.cbegin(), drawing_ids.cend()).size(), pictures);
+    for (const QString& id : drawing_ids) QVERIFY(id.toInt() > 0);
+    const QStringList names = attribute_values(body, QStringLiteral("pic:cNvPr"), QStringLiteral("name"));
+    for (int i = 0; i < pictures; ++i) QVERIFY(targets.contains(QStringLiteral("media/") + names.value(i)));
+}
+
+void docx_test::paragraph_properties_in_schema_order() {
+    docx::document_content content = sample(0);
+    content.write_body = [](docx::body_writer& body) {
+        body.heading(QStringLiteral("T"),
+                     {.align = docx::alignment::center, .page_break_before = true, .keep_with_next = true});
+        body.paragraph(QStringLiteral("sin formato"), {});
+    };
+    const QByteArray xml = written(content).value("word/document.xml").data;
+    QStringList children;
+    QXmlStreamReader reader(xml);
+    int depth_in_properties = 0;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement() && reader.qualifiedName() == QLatin1String("w:pPr")) depth_in_properties = 1;
+        else if (reader.isStartElement() && depth_in_properties) children << reader.qualifiedName().toString();
+        else if (reader.isEndElement() && reader.qualifiedName() == QLatin1String("w:pPr")) depth_in_properties = 0;
+    }
+    // Only the first paragraph has properties, in the order of the schema.
+    QCOMPARE(children, (QStringList{"w:pStyle", "w:keepNext", "w:pageBreakBefore", "w:jc"}));
+}
+
+void docx_test::picture_height_keeps_proportions_data() {
+    QTest::addColumn<QSize>("pixels");
+    QTest::addColumn<QString>("extent");
+    QTest::newRow("square") << QSize(1, 1) << "5486400 x 5486400";
+    QTest::newRow("twice as wide as high") << QSize(1200, 600) << "5486400 x 2743200";
+    QTest::newRow("three times as high, rounded") << QSize(7, 21) << "5486400 x 16459200";
+    QTest::newRow("no width") << QSize(0, 5) << "5486400 x 0";
+}
+
+void docx_test::picture_height_keeps_proportions() {
+    QFETCH(QSize, pixels);
+    QFETCH(QString, extent);
+    const QByteArray xml = written(sample(1, {pixels.width(), pixels.height()})).value("word/document.xml").data;
+    const testing::document_body body = testing::read_body(xml);
+    QCOMPARE(body.paragraphs.back().extents, QStringList{extent});
+    QCOMPARE(attribute_values(xml, QStringLiteral("a:ext"), QStringLiteral("cy")),
+             QStringList{extent.section(QStringLiteral(" x "), 1)});
+}
+
+void docx_test::text_is_cleaned_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("cleaned");
+    QTest::newRow("plain text stays") << QStringLiteral("¡Ayuda al pez!") << QStringLiteral("¡Ayuda al pez!");
+    QTest::newRow("a tab stays") << QStringLiteral("a\tb") << QStringLiteral("a\tb");
+    QTest::newRow("control characters go") << QStringLiteral("a\x01" "b\x1b" "c\x7f" "d\u0085" "e\r\nf")
+                                           << QStringLiteral("abcdef");
+    QTest::newRow("lone surrogates and non-characters go")
+        << QStringLiteral("x") + QChar(0xD800) + QStringLiteral("y") + QChar(0xFFFE) + QChar(0xFFFF) + QStringLiteral("z")
+        << QStringLiteral("xyz");
+    QTest::newRow("a low surrogate first goes") << QString(QChar(0xDC00)) + QStringLiteral("a") << QStringLiteral("a");
+    QTest::newRow("pairs outside the basic plane stay") << QStringLiteral("🐟") << QStringLiteral("🐟");
+    QTest::newRow("empty") << QString() << QString();
+}
+
+void docx_test::text_is_cleaned() {
+    QFETCH(QString, text);
+    QFETCH(QString, cleaned);
+    QCOMPARE(docx::xml_safe_text(text), cleaned);
+}
+
+void docx_test::refused_write_is_a_save_error_data() {
+    QBuffer whole;
+    whole.open(QIODevice::ReadWrite);
+    docx::write_package(whole, QStringLiteral("prueba.docx"), sample(3));
+    const qint64 size = whole.size();
+    QTest::addColumn<qint64>("limit");
+    QTest::newRow("the first byte") << qint64{0};
+    QTest::newRow("halfway") << size / 2;
+    QTest::newRow("the last byte") << size - 1;
+}
+
+void docx_test::refused_write_is_a_save_error() {
+    QFETCH(qint64, limit);
+    refusing_device device(limit);
+    try {
+        docx::write_package(device, QStringLiteral("prueba.docx"), sample(3));
+        QFAIL("the refused write went unnoticed");
+    } catch (const docx::save_error& failure) {
+        QCOMPARE(QString::fromStdString(failure.what()),
+                 QStringLiteral("no se pudo escribir 'prueba.docx': error de escritura (fallo provocado)"));
+    }
+}
+
+QTEST_GUILESS_MAIN(docx_test)
+#include "docx_test.moc"
