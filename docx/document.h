@@ -66,12 +66,17 @@ struct document_content {
     // The PNG bytes of picture `index`, asked once per picture, in order, after the body.
     // May throw: nothing is then saved.
     std::function<QByteArray(int index)> picture_png;
+    // Called after the last picture, before the package is completed, and again once the file
+    // is on disk, just before it takes the document's place: the slow steps of the end of a
+    // save. May throw to abandon the save, the earlier document then untouched. May be empty.
+    std::function<void()> finishing;
 };
 
 // Writes `content` as a .docx package to `path`, replacing any file there only when the whole
-// package is written. Throws save_error when the file cannot be written, leaving an earlier
-// file untouched; an exception from write_body or picture_png propagates unchanged, with
-// nothing saved either.
+// package is on disk (see docx/document_file.h for how, and for a folder that refuses new
+// files). Throws save_error, naming the document by its absolute path, when the file cannot
+// be written, leaving an earlier file untouched; an exception from write_body, picture_png or
+// finishing propagates unchanged, with nothing saved either.
 void save_document(const QString& path, const document_content& content);
 
 }  // namespace docx

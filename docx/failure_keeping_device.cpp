@@ -2,16 +2,22 @@
 
 namespace docx {
 
-failure_keeping_device::failure_keeping_device(QIODevice& inner, reason_reader read_reason)
-    : inner_(inner), read_reason_(std::move(read_reason)) {
-    open(QIODevice::WriteOnly);
+namespace {
+
+QString reason_of(const QIODevice& device) {
+    const QString reason = device.errorString();
+    return reason.isEmpty() || reason == QLatin1String("Unknown error") ? QStringLiteral("error de escritura") : reason;
 }
+
+}  // namespace
+
+failure_keeping_device::failure_keeping_device(QIODevice& inner) : inner_(inner) { open(QIODevice::WriteOnly); }
 
 // A seek writes out what a file holds in its buffer, so it can fail like a write.
 bool failure_keeping_device::seek(qint64 position) { return keep(inner_.seek(position)) && QIODevice::seek(position); }
 
 QString failure_keeping_device::failure_reason() const {
-    return first_failure_.isEmpty() ? read_reason_(inner_) : first_failure_;
+    return first_failure_.isEmpty() ? reason_of(inner_) : first_failure_;
 }
 
 qint64 failure_keeping_device::writeData(const char* data, qint64 length) {
@@ -21,7 +27,7 @@ qint64 failure_keeping_device::writeData(const char* data, qint64 length) {
 }
 
 bool failure_keeping_device::keep(bool succeeded) {
-    if (!succeeded && first_failure_.isEmpty()) first_failure_ = read_reason_(inner_);
+    if (!succeeded && first_failure_.isEmpty()) first_failure_ = reason_of(inner_);
     return succeeded;
 }
 

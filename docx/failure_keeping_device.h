@@ -9,25 +9,20 @@
 #include <QIODevice>
 #include <QString>
 
-#include <functional>
-
 namespace docx {
 
 class failure_keeping_device : public QIODevice {
 public:
-    // Why `device` refused the call that just failed, in Spanish.
-    using reason_reader = std::function<QString(const QIODevice& device)>;
-
-    // Wraps `inner`, which is open for writing and outlives this device.
-    failure_keeping_device(QIODevice& inner, reason_reader read_reason);
+    // Wraps `inner`, which is open for writing, outlives this device and says in its
+    // errorString() why a call failed.
+    explicit failure_keeping_device(QIODevice& inner);
 
     bool isSequential() const override { return false; }
     qint64 size() const override { return inner_.size(); }
     bool seek(qint64 position) override;
 
-    // The first failure's reason; empty while every call has succeeded.
-    const QString& first_failure() const { return first_failure_; }
-    // first_failure, or why `inner` stands failed now when nothing failed through this device.
+    // The first failure's reason, or what `inner` says now when nothing failed through this
+    // device; "error de escritura" when it says nothing.
     QString failure_reason() const;
 
 protected:
@@ -38,7 +33,6 @@ private:
     bool keep(bool succeeded);
 
     QIODevice& inner_;
-    reason_reader read_reason_;
     QString first_failure_;
 };
 

@@ -1,9 +1,5 @@
 #include "docx/package_writer.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QSaveFile>
-#include <QStorageInfo>
 #include <QXmlStreamWriter>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
@@ -12,6 +8,7 @@
 #include <optional>
 
 #include "docx/body_writer.h"
+#include "docx/document_file.h"
 #include "docx/failure_keeping_device.h"
 #include "docx/package_names.h"
 #include "docx/package_parts.h"
@@ -20,37 +17,6 @@ namespace docx {
 namespace {
 
 enum class compression { stored, deflated };
-
-// Whether the file system that holds `file` has run out of space. Qt loses the system's
-// "no space left" when a write gets only part of its data onto the disk, so ask the disk.
-bool file_system_full(const QFileDevice& file) {
-    if (file.error() == QFileDevice::ResourceError) return true;
-    const QStorageInfo storage(QFileInfo(file.fileName()).absolutePath());
-    constexpr qint64 nearly_nothing = 64 * 1024;
-    return storage.isValid() && storage.bytesAvailable() < nearly_nothing;
-}
-
-// Why writing to `device` failed, in Spanish, with the system's own words as a detail.
-QString write_failure_reason(const QIODevice& device) {
-    const auto* file = qobject_cast<const QFileDevice*>(&device);
-    if (file && file_system_full(*file)) return QStringLiteral("no queda espacio en el disco");
-    const QString detail = device.errorString();
-    if (detail.isEmpty() || detail == QLatin1String("Unknown error")) return QStringLiteral("error de escritura");
-    return QStringLiteral("error de escritura (%1)").arg(detail);
-}
-
-// Why `path` could not be opened for writing, in Spanish.
-QString open_failure_reason(const QFileDevice& file, const QString& path) {
-    // A working folder deleted under the program still answers to ".", but has no path.
-    if (QDir::isRelativePath(path) && QDir::currentPath().isEmpty()) return QStringLiteral("la carpeta no existe");
-    const QFileInfo target(path);
-    const QFileInfo folder(target.absolutePath());
-    if (target.isDir()) return QStringLiteral("ya existe una carpeta con ese nombre");
-    if (!folder.isDir()) return QStringLiteral("la carpeta no existe");
-    if (file.error() == QFileDevice::ResourceError) return QStringLiteral("no queda espacio en el disco");
-    if (!folder.isWritable()) return QStringLiteral("no hay permiso para escribir en la carpeta");
-    return QStringLiteral("no se pudo crear el archivo (%1)").arg(file.errorString());
-}
 
 [[noreturn]] void fail(const QString& file_label, const QString& reason) {
     throw save_error(QStringLiteral("no se pudo escribir '%1': %2").arg(file_label, reason).toStdString());
@@ -154,7 +120,7 @@ void write_document_relationships(QXmlStreamWriter& xml, int pictures) {
 }  // namespace
 
 void write_package(QIODevice& device, const QString& file_label, const document_content& content) {
-    failure_keeping_device keeper(device, write_failure_reason);
+    failure_keeping_device keeper(device);
     zip_package zip(keeper, file_label);
     zip.add_entry(QLatin1String(names::content_types_part), parts::content_types(), compression::deflated);
     zip.add_entry(QLatin1String(names::package_relationships_part), parts::package_relationships(), compression::deflated);
@@ -172,23 +138,19 @@ void write_package(QIODevice& device, const QString& file_label, const document_
     for (int index = 0; index < pictures; ++index) {
         zip.add_entry(names::media_entry(index + 1), content.picture_png(index), compression::stored);
     }
+    if (content.finishing) content.finishing();
     zip.finish();
 }
 
-void save_document(const QString& path, const document_content& content) {
-    save_document(path, content, [](const QString& target) { return std::make_unique<QSaveFile>(target); });
-}
+void save_document(const QString& path, const document_content& content) { save_document(path, content, {}); }
 
-void save_document(const QString& path, const document_content& content, const save_file_factory& make_file) {
-    const std::unique_ptr<QSaveFile> made = make_file(path);
-    QSaveFile& file = *made;
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw save_error(QStringLiteral("no se pudo crear '%1': %2").arg(path, open_failure_reason(file, path)).toStdString());
-    }
-    write_package(file, path, content);
-    if (!file.commit()) {
-        throw save_error(QStringLiteral("no se pudo guardar '%1': %2").arg(path, write_failure_reason(file)).toStdString());
-    }
+void save_document(const QString& path, const document_content& content, const file_system_calls& calls) {
+    document_file file(path, calls);
+    write_package(file, file.shown_path(), content);
+    file.flush_to_disk();
+    // The last moment to give up: the earlier document is still in its place.
+    if (content.finishing) content.finishing();
+    file.put_in_place();
 }
 
 }  // namespace docx

@@ -2,12 +2,9 @@
 #pragma once
 
 #include <QIODevice>
-#include <QSaveFile>
-
-#include <functional>
-#include <memory>
 
 #include "docx/document.h"
+#include "docx/document_file.h"
 
 namespace docx {
 
@@ -16,10 +13,7 @@ namespace docx {
 // content's callbacks propagate unchanged. The device's contents are then unusable.
 void write_package(QIODevice& device, const QString& file_label, const document_content& content);
 
-// Makes the not yet opened file that a save writes through; tests pass one that fails on purpose.
-using save_file_factory = std::function<std::unique_ptr<QSaveFile>(const QString& path)>;
-
-// save_document, writing through the file that `make_file` returns for `path`.
-void save_document(const QString& path, const document_content& content, const save_file_factory& make_file);
+// save_document, making its system calls through `calls`; tests pass calls that fail on purpose.
+void save_document(const QString& path, const document_content& content, const file_system_calls& calls);
 
 }  // namespace docx

@@ -6,9 +6,13 @@
 #include <QTest>
 #include <QXmlStreamReader>
 
+#include <cerrno>
+#include <cstring>
+
 #include "docx/body_writer.h"
 #include "docx/document.h"
 #include "docx/package_writer.h"
+#include "docx/system_error.h"
 #include "docx/xml_text.h"
 #include "support/package_reader.h"
 
@@ -92,6 +96,8 @@ private slots:
     void text_is_cleaned();
     void refused_write_is_a_save_error_data();
     void refused_write_is_a_save_error();
+    void system_errors_in_spanish_data();
+    void system_errors_in_spanish();
 };
 
 void docx_test::package_has_every_part_once() {
@@ -228,8 +234,32 @@ void docx_test::refused_write_is_a_save_error() {
         QFAIL("the refused write went unnoticed");
     } catch (const docx::save_error& failure) {
         QCOMPARE(QString::fromStdString(failure.what()),
-                 QStringLiteral("no se pudo escribir 'prueba.docx': error de escritura (fallo provocado)"));
+                 QStringLiteral("no se pudo escribir 'prueba.docx': fallo provocado"));
     }
+}
+
+void docx_test::system_errors_in_spanish_data() {
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("EACCES") << EACCES << "no hay permiso para escribir en la carpeta '/home/ana'";
+    QTest::newRow("EPERM") << EPERM << "el sistema no permite escribir en la carpeta '/home/ana'";
+    QTest::newRow("EROFS") << EROFS << "la carpeta '/home/ana' está en un disco de solo lectura";
+    QTest::newRow("ENOSPC") << ENOSPC << "no queda espacio en el disco";
+    QTest::newRow("EDQUOT") << EDQUOT << "se ha agotado la cuota de disco";
+    QTest::newRow("EIO") << EIO << "error de entrada/salida del disco";
+    QTest::newRow("ENOENT") << ENOENT << "la carpeta '/home/ana' no existe";
+    QTest::newRow("ENAMETOOLONG") << ENAMETOOLONG << "la ruta es demasiado larga";
+    QTest::newRow("ELOOP") << ELOOP << "hay demasiados enlaces simbólicos en la ruta";
+    QTest::newRow("EISDIR") << EISDIR << "ya existe una carpeta con ese nombre";
+    QTest::newRow("one without words of its own is named") << EXDEV << "error del sistema EXDEV";
+}
+
+void docx_test::system_errors_in_spanish() {
+    QFETCH(int, error);
+    QFETCH(QString, reason);
+    const QString text = docx::system_error_reason(error, QStringLiteral("/home/ana"));
+    QCOMPARE(text, reason);
+    QVERIFY(!text.contains(QString::fromLatin1(std::strerror(error)), Qt::CaseInsensitive));  // nothing English
 }
 
 QTEST_GUILESS_MAIN(docx_test)

@@ -1,7 +1,7 @@
-// Saves that fail: a file that refuses to be written at byte k of the package (from the first
-// byte to the zip's end record), a rename that fails, a full file system and a working folder
-// deleted under the program. Every one ends in a save_error or the save block's line and Error
-// pop-up, keeps an earlier document byte for byte, and leaves no other file behind.
+// Saves that fail: the system refusing a write at byte k of the package, the flush to disk
+// failing, a rename that fails, a full file system and a working folder deleted under the
+// program. Every one ends in a save_error or the save block's line and Error pop-up, with the
+// system's reason in Spanish, keeps an earlier document byte for byte, and leaves no other file.
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -10,46 +10,17 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+
 #include "docx/body_writer.h"
 #include "docx/document.h"
 #include "docx/package_writer.h"
 #include "support/fixtures.h"
-#include "support/package_reader.h"
 #include "support/recording_desktop.h"
 #include "worksheet/maze_picture.h"
 #include "worksheet/worksheet_document.h"
 
 namespace {
-
-struct write_record {
-    qint64 position;
-    qint64 length;
-    qint64 written_before;
-};
-
-// A save file that accepts `limit` bytes and refuses every later write; it can record where
-// each write landed, so that a row can aim at one region of the package.
-class failing_save_file : public QSaveFile {
-public:
-    failing_save_file(const QString& path, qint64 limit, std::vector<write_record>* writes = nullptr)
-        : QSaveFile(path), limit_(limit), writes_(writes) {}
-
-protected:
-    qint64 writeData(const char* data, qint64 length) override {
-        if (written_ + length > limit_) {
-            setErrorString(QStringLiteral("fallo provocado"));
-            return -1;
-        }
-        if (writes_) writes_->push_back({pos(), length, written_});
-        written_ += length;
-        return QSaveFile::writeData(data, length);
-    }
-
-private:
-    qint64 limit_;
-    std::vector<write_record>* writes_;
-    qint64 written_ = 0;
-};
 
 docx::document_content sample_content(const std::vector<maze::maze_grid>& mazes) {
     docx::document_content content;
@@ -65,7 +36,26 @@ docx::document_content sample_content(const std::vector<maze::maze_grid>& mazes)
     return content;
 }
 
+// Calls that let the system take `limit` bytes of the file, then fail with `error`: a write
+// that would cross the limit writes up to it and the next one fails, as on a full disk.
+docx::file_system_calls writes_fail_after(qint64 limit, int error) {
+    docx::file_system_calls calls;
+    auto written = std::make_shared<qint64>(0);
+    calls.write_at = [limit, error, written](int fd, const void* data, size_t size, off_t offset) -> ssize_t {
+        const qint64 room = limit - *written;
+        if (room <= 0) {
+            errno = error;
+            return -1;
+        }
+        const ssize_t done = ::pwrite(fd, data, std::min<size_t>(size, static_cast<size_t>(room)), offset);
+        if (done > 0) *written += done;
+        return done;
+    };
+    return calls;
+}
+
 const QByteArray earlier_document("el documento de ayer, que nadie debe perder");
+constexpr int pages = 700;  // of 51x51: more than a mebibyte of package
 
 }  // namespace
 
@@ -81,6 +71,8 @@ private slots:
 
     void write_fails_at_byte_data();
     void write_fails_at_byte();
+    void flush_to_disk_fails_data();
+    void flush_to_disk_fails();
     void final_rename_fails();
     void file_system_full();
     void working_folder_deleted();
@@ -93,44 +85,61 @@ private:
 };
 
 void fault_test::write_fails_at_byte_data() {
-    // Where the regions of a whole package begin, found by writing one in full.
-    const auto mazes = testing::some_mazes(3, 51, 51);
-    const docx::document_content content = sample_content(mazes);
-    std::vector<write_record> writes;
-    QTemporaryDir scratch;
-    docx::save_document(scratch.filePath(QStringLiteral("entero.docx")), content, [&writes](const QString& target) {
-        return std::make_unique<failing_save_file>(target, std::numeric_limits<qint64>::max(), &writes);
-    });
-    const QByteArray package = testing::file_bytes(scratch.filePath(QStringLiteral("entero.docx")));
-    // The count of bytes written by the time the write that lands on `offset` is under way.
-    const auto written_at = [&writes](qint64 offset) {
-        for (const auto& w : writes) {
-            if (w.position <= offset && offset < w.position + w.length) return w.written_before + (offset - w.position);
-        }
-        return qint64{-1};
-    };
-
     QTest::addColumn<qint64>("limit");
-    QTest::newRow("the first byte") << qint64{0};
-    QTest::newRow("the first entry's header") << written_at(10);
-    QTest::newRow("inside the document part") << written_at(package.indexOf("word/document.xml") + 60);
-    QTest::newRow("inside a picture") << written_at(package.indexOf("word/media/image2.png") + 800);
-    QTest::newRow("at the central directory") << written_at(package.indexOf("PK\x01\x02") + 4);
-    QTest::newRow("at the end record") << written_at(package.indexOf("PK\x05\x06") + 4);
-    QTest::newRow("the last byte") << written_at(package.size() - 1);
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("reason");
+    // A package of more than a mebibyte reaches the system in more than one write.
+    QBuffer whole;
+    whole.open(QIODevice::WriteOnly);
+    const auto mazes = testing::some_mazes(pages, 51, 51);
+    docx::write_package(whole, QStringLiteral("entero.docx"), sample_content(mazes));
+    constexpr qint64 mebibyte = 1 << 20;
+    QVERIFY(whole.size() > mebibyte + 100);
+    QTest::newRow("the first byte, disk failing") << qint64{0} << EIO << "error de entrada/salida del disco";
+    QTest::newRow("inside the first write, disk full") << mebibyte / 2 << ENOSPC << "no queda espacio en el disco";
+    QTest::newRow("just past the first write, quota") << mebibyte + 10 << EDQUOT << "se ha agotado la cuota de disco";
+    QTest::newRow("the last byte, an unknown error") << whole.size() - 1 << EXDEV << "error del sistema EXDEV";
 }
 
 void fault_test::write_fails_at_byte() {
     QFETCH(qint64, limit);
-    QVERIFY(limit >= 0);
-    const auto mazes = testing::some_mazes(3, 51, 51);
-    const auto make_file = [limit](const QString& target) { return std::make_unique<failing_save_file>(target, limit); };
+    QFETCH(int, error);
+    QFETCH(QString, reason);
+    const auto mazes = testing::some_mazes(pages, 51, 51);
     try {
-        docx::save_document(path(), sample_content(mazes), make_file);
+        docx::save_document(path(), sample_content(mazes), writes_fail_after(limit, error));
         QFAIL("the save did not report the failed write");
     } catch (const docx::save_error& failure) {
-        QCOMPARE(QString::fromStdString(failure.what()),
-                 QStringLiteral("no se pudo escribir '%1': error de escritura (fallo provocado)").arg(path()));
+        const QString message = QString::fromStdString(failure.what());
+        QVERIFY2(message == QStringLiteral("no se pudo escribir '%1': %2").arg(path(), reason), qPrintable(message));
+    }
+    QCOMPARE(testing::file_bytes(path()), earlier_document);
+    QCOMPARE(folder_files(), QStringList{QStringLiteral("laberinto.docx")});
+}
+
+void fault_test::flush_to_disk_fails_data() {
+    QTest::addColumn<int>("error");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("the disk fails") << EIO << "error de entrada/salida del disco";
+    QTest::newRow("the disk is full") << ENOSPC << "no queda espacio en el disco";
+    QTest::newRow("the quota is spent") << EDQUOT << "se ha agotado la cuota de disco";
+}
+
+void fault_test::flush_to_disk_fails() {
+    QFETCH(int, error);
+    QFETCH(QString, reason);
+    // Quotas on network shares often refuse only here: the save is failed, not "¡Éxito!".
+    docx::file_system_calls calls;
+    calls.sync = [error](int) {
+        errno = error;
+        return -1;
+    };
+    const auto mazes = testing::some_mazes(2, 21, 21);
+    try {
+        docx::save_document(path(), sample_content(mazes), calls);
+        QFAIL("the save did not report the failed flush");
+    } catch (const docx::save_error& failure) {
+        QCOMPARE(QString::fromStdString(failure.what()), QStringLiteral("no se pudo guardar '%1': %2").arg(path(), reason));
     }
     QCOMPARE(testing::file_bytes(path()), earlier_document);
     QCOMPARE(folder_files(), QStringList{QStringLiteral("laberinto.docx")});
@@ -144,12 +153,16 @@ void fault_test::final_rename_fails() {
     docx::document_content content = sample_content(mazes);
     const auto draw = content.picture_png;
     content.picture_png = [&](int index) {
-        if (index == 0) {
-            QDir(folder_->path()).mkpath(QStringLiteral("laberinto.docx/dentro"));
-        }
+        if (index == 0) QDir(folder_->path()).mkpath(QStringLiteral("laberinto.docx/dentro"));
         return draw(index);
     };
-    QVERIFY_THROWS_EXCEPTION(docx::save_error, docx::save_document(path(), content));
+    try {
+        docx::save_document(path(), content);
+        QFAIL("the save did not report the failed rename");
+    } catch (const docx::save_error& failure) {
+        QCOMPARE(QString::fromStdString(failure.what()),
+                 QStringLiteral("no se pudo guardar '%1': ya existe una carpeta con ese nombre").arg(path()));
+    }
     QVERIFY(QFileInfo(path()).isDir());
     QVERIFY(folder_files().isEmpty());  // no temporary file left behind
 }
@@ -184,7 +197,10 @@ void fault_test::working_folder_deleted() {
 
     testing::recording_desktop desktop;
     worksheet::save_mazes_to_word(testing::some_mazes(2, 51, 51), QStringLiteral("Prueba"), desktop.services());
-    const QString message = QStringLiteral("Error al guardar el documento: no se pudo crear 'laberinto.docx': la carpeta no existe");
+    // The folder is named as it was, although it is gone.
+    const QString message = QStringLiteral("Error al guardar el documento: no se pudo crear '%1/laberinto.docx': "
+                                           "la carpeta '%1' no existe")
+                                .arg(doomed.path());
     QCOMPARE(desktop.events, (QStringList{QStringLiteral("line: ") + message, QStringLiteral("popup error: Error | ") + message}));
 }
 

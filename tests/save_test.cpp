@@ -93,18 +93,18 @@ Q_DECLARE_METATYPE(setup)
 void save_test::failed_save_data() {
     QTest::addColumn<QString>("target");  // relative to the test folder
     QTest::addColumn<setup>("before");
-    QTest::addColumn<QString>("reason");  // how the message ends (the system's detail aside)
+    QTest::addColumn<QString>("reason");  // how the message ends; %1 is the test folder
     QTest::newRow("the name is a folder") << QStringLiteral("laberinto.docx") << setup::folder_of_that_name
                                           << QStringLiteral("ya existe una carpeta con ese nombre");
     QTest::newRow("the folder does not exist") << QStringLiteral("falta/laberinto.docx") << setup::nothing
-                                               << QStringLiteral("la carpeta no existe");
+                                               << QStringLiteral("la carpeta '%1/falta' no existe");
     QTest::newRow("the folder cannot be written") << QStringLiteral("cerrada/laberinto.docx") << setup::unwritable_folder
-                                                  << QStringLiteral("no hay permiso para escribir en la carpeta");
+                                                  << QStringLiteral("no hay permiso para escribir en la carpeta '%1/cerrada'");
     // Root may write to any folder by its permissions, so only the system's refusal stops it.
     QTest::newRow("a system folder that no one writes")
         << QStringLiteral("/proc/laberinto.docx") << setup::nothing
-        << (geteuid() == 0 ? QStringLiteral("no se pudo crear el archivo (")
-                           : QStringLiteral("no hay permiso para escribir en la carpeta"));
+        << (geteuid() == 0 ? QStringLiteral("la carpeta '/proc' no admite archivos nuevos")
+                           : QStringLiteral("no hay permiso para escribir en la carpeta '/proc'"));
 }
 
 void save_test::failed_save() {
@@ -118,8 +118,8 @@ void save_test::failed_save() {
     });
     if (before == setup::folder_of_that_name) QVERIFY(folder.mkdir(target));
     if (before == setup::unwritable_folder) {
+        // Empty: a document there that may be written would be replaced in place (file_test).
         QVERIFY(folder.mkdir(QStringLiteral("cerrada")));
-        QVERIFY(testing::write_file(path(target), "trabajo anterior"));
         QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         if (QFileInfo(closed).isWritable() || geteuid() == 0) QSKIP("running as root: folder permissions do not stop this process");
     }
@@ -130,8 +130,9 @@ void save_test::failed_save() {
 
     QCOMPARE(desktop.events.size(), 2);
     const QString line = desktop.events[0];
-    const QString expected = QStringLiteral("line: Error al guardar el documento: no se pudo crear '%1': %2").arg(path(target), reason);
-    QVERIFY2(line.startsWith(expected), qPrintable(line));
+    const QString expected = QStringLiteral("line: Error al guardar el documento: no se pudo crear '%1': %2")
+                                 .arg(path(target), reason.arg(folder_->path()));
+    QCOMPARE(line, expected);
     QCOMPARE(desktop.events[1], QStringLiteral("popup error: Error | ") + line.mid(6));  // same text, no success, no open
     QCOMPARE(file_bytes(path(target)), earlier);
 }

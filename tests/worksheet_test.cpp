@@ -171,7 +171,8 @@ void worksheet_test::stages_are_reported_in_order() {
     };
     QCOMPARE(reported, (QStringList{step(work_stage::writing_pages, 1, 3), step(work_stage::writing_pages, 2, 3),
                                     step(work_stage::writing_pages, 3, 3), step(work_stage::drawing_pictures, 1, 3),
-                                    step(work_stage::drawing_pictures, 2, 3), step(work_stage::drawing_pictures, 3, 3)}));
+                                    step(work_stage::drawing_pictures, 2, 3), step(work_stage::drawing_pictures, 3, 3),
+                                    step(work_stage::finishing, 0, 1)}));
 }
 
 QTEST_MAIN(worksheet_test)

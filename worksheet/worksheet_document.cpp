@@ -37,6 +37,7 @@ docx::document_content worksheet_content(const std::vector<maze::maze_grid>& maz
         report_progress(progress, work_stage::drawing_pictures, index + 1, pages);
         return png;
     };
+    content.finishing = [&progress] { report_progress(progress, work_stage::finishing, 0, 1); };
     return content;
 }
 

@@ -1,0 +1,200 @@
+#include "docx/document_file.h"
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "docx/document.h"
+#include "docx/system_error.h"
+
+namespace docx {
+namespace {
+
+// What is written is held back up to this much and passed to the system in one call: the
+// zip writer's many small writes, and its seeks back over what it has just written, then
+// cost nothing.
+constexpr std::size_t held_limit = 1 << 20;
+
+// A name beside the document that is hidden and no one else's.
+QByteArray hidden_name_for(const QByteArray& name) {
+    return '.' + name + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+}
+
+// Where a document copied in place is first written: outside its folder, in the temporary
+// folder when it takes unnamed files, else in memory; nothing is left behind either way.
+unique_fd scratch_file() {
+    unique_fd fd(open(QFile::encodeName(QDir::tempPath()).constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600));
+    if (!fd) fd.reset(memfd_create("laberinto", MFD_CLOEXEC));
+    return fd;
+}
+
+}  // namespace
+
+document_file::document_file(const QString& path, file_system_calls calls)
+    : target_(resolve_save_target(path)), calls_(std::move(calls)) {
+    // A document the user has made read-only is not theirs to replace from here.
+    if (target_.earlier && faccessat(target_.folder.get(), target_.name.constData(), W_OK, AT_EACCESS) != 0 &&
+        errno == EACCES) {
+        throw save_error(QStringLiteral("no se pudo crear '%1': el documento está protegido contra escritura")
+                             .arg(target_.shown)
+                             .toStdString());
+    }
+    if (!create_in_folder()) {
+        int error = errno;
+        // A folder deleted under the program still opens, and refuses new files in odd ways.
+        struct stat folder {};
+        const bool folder_gone = fstat(target_.folder.get(), &folder) == 0 && folder.st_nlink == 0;
+        if (folder_gone) error = ENOENT;
+        // The folder refuses new files, but the document there may be written: the user asked
+        // to replace it, so it is copied over once complete.
+        if (error == EACCES && target_.earlier && S_ISREG(target_.earlier->st_mode)) {
+            file_ = scratch_file();
+            kind_ = kind::scratch;
+        }
+        if (!file_ && error == ENOENT && !folder_gone) {
+            // The folder is there, but its file system makes no files in it (like /proc).
+            throw save_error(QStringLiteral("no se pudo crear '%1': la carpeta '%2' no admite archivos nuevos")
+                                 .arg(target_.shown, target_.shown_folder)
+                                 .toStdString());
+        }
+        if (!file_) fail("crear", error);
+    }
+    if (target_.earlier && kind_ != kind::scratch) fchmod(file_.get(), target_.earlier->st_mode & 07777);
+    open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+}
+
+document_file::~document_file() {
+    if (!in_place_ && !hidden_name_.isEmpty()) unlinkat(target_.folder.get(), hidden_name_.constData(), 0);
+}
+
+bool document_file::create_in_folder() {
+    file_.reset(calls_.open_at(target_.folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    if (file_) return true;
+    if (errno != EOPNOTSUPP && errno != EISDIR) return false;
+    kind_ = kind::named;  // a file system without unnamed files: the file is named from the start
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        hidden_name_ = hidden_name_for(target_.name);
+        file_.reset(calls_.open_at(target_.folder.get(), hidden_name_.constData(),
+                                   O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0666));
+        if (file_) return true;
+        if (errno != EEXIST) break;
+    }
+    hidden_name_.clear();
+    return false;
+}
+
+qint64 document_file::writeData(const char* data, qint64 length) {
+    const qint64 at = pos();
+    if (at < held_at_ || at > held_at_ + static_cast<qint64>(held_.size())) {
+        if (!write_out()) return -1;
+        held_at_ = at;
+    }
+    const auto offset = static_cast<std::size_t>(at - held_at_);
+    if (offset + static_cast<std::size_t>(length) > held_.size()) held_.resize(offset + static_cast<std::size_t>(length));
+    std::memcpy(held_.data() + offset, data, static_cast<std::size_t>(length));
+    end_ = std::max(end_, at + length);
+    if (held_.size() >= held_limit && !write_out()) return -1;
+    return length;
+}
+
+bool document_file::write_out() {
+    if (held_.empty()) return true;
+    if (!write_all(file_.get(), held_.data(), static_cast<qint64>(held_.size()), held_at_)) return false;
+    held_at_ += static_cast<qint64>(held_.size());
+    held_.resize(0);  // keeps its capacity for the next bytes
+    return true;
+}
+
+bool document_file::write_all(int fd, const char* data, qint64 length, qint64 offset) {
+    while (length > 0) {
+        const ssize_t written = calls_.write_at(fd, data, static_cast<size_t>(length), offset);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) {
+            const int error = written < 0 ? errno : ENOSPC;
+            setErrorString(system_error_reason(error, target_.shown_folder));
+            errno = error;
+            return false;
+        }
+        data += written;
+        length -= written;
+        offset += written;
+    }
+    return true;
+}
+
+void document_file::flush_to_disk() {
+    if (!write_out()) fail("escribir", errno);
+    // A scratch copy reaches the disk only as the document, once copied over it.
+    if (kind_ != kind::scratch && calls_.sync(file_.get()) != 0) fail("guardar", errno);
+}
+
+void document_file::put_in_place() {
+    if (kind_ == kind::scratch) {
+        copy_over_document();
+    } else {
+        if (kind_ == kind::unnamed) {
+            // Named first beside the document, so that one rename replaces it.
+            const std::string self = "/proc/self/fd/" + std::to_string(file_.get());
+            for (int attempt = 0; hidden_name_.isEmpty() && attempt < 16; ++attempt) {
+                const QByteArray name = hidden_name_for(target_.name);
+                if (linkat(AT_FDCWD, self.c_str(), target_.folder.get(), name.constData(), AT_SYMLINK_FOLLOW) == 0) {
+                    hidden_name_ = name;
+                } else if (errno != EEXIST) {
+                    fail("guardar", errno);
+                }
+            }
+            if (hidden_name_.isEmpty()) fail("guardar", EEXIST);
+        }
+        if (renameat(target_.folder.get(), hidden_name_.constData(), target_.folder.get(), target_.name.constData()) != 0) {
+            fail("guardar", errno);
+        }
+    }
+    in_place_ = true;
+    // The rename itself on disk; the document is already whole, so a failure here changes nothing.
+    if (const unique_fd folder(openat(target_.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)); folder) {
+        fsync(folder.get());
+    }
+}
+
+void document_file::copy_over_document() {
+    const unique_fd document(openat(target_.folder.get(), target_.name.constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
+    if (!document) fail("guardar", errno);
+    // Refused at once, the document untouched, when the disk cannot hold what the copy adds.
+    struct statvfs disk {};
+    const qint64 growth = end_ - static_cast<qint64>(target_.earlier->st_size);
+    if (growth > 0 && fstatvfs(document.get(), &disk) == 0 &&
+        static_cast<unsigned long long>(growth) > static_cast<unsigned long long>(disk.f_bavail) * disk.f_frsize) {
+        fail("guardar", ENOSPC);
+    }
+    // From the first byte copied the earlier document is gone, and a failure must say so.
+    const auto damaged = [this](int error) { fail("guardar", error, "; el documento puede haber quedado incompleto"); };
+    std::vector<char> chunk(held_limit);
+    for (qint64 offset = 0; offset < end_;) {
+        const ssize_t got = pread(file_.get(), chunk.data(), std::min<qint64>(static_cast<qint64>(chunk.size()), end_ - offset), offset);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) damaged(got < 0 ? errno : EIO);
+        if (!write_all(document.get(), chunk.data(), got, offset)) damaged(errno);
+        offset += got;
+    }
+    if (ftruncate(document.get(), end_) != 0 || calls_.sync(document.get()) != 0) damaged(errno);
+}
+
+void document_file::fail(const char* action, int error, const char* note) const {
+    throw save_error(QStringLiteral("no se pudo %1 '%2': %3%4")
+                         .arg(QString::fromUtf8(action), target_.shown, system_error_reason(error, target_.shown_folder),
+                              QString::fromUtf8(note))
+                         .toStdString());
+}
+
+}  // namespace docx

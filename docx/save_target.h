@@ -1,0 +1,38 @@
+// Where a save of a path goes, settled before anything is written.
+//
+// The document's folder is opened once, and every later call names the document by its bare
+// name in that folder: a folder whose path is not valid text, or that was renamed or deleted
+// meanwhile, is still the folder the user started in. A symbolic link at the document's name
+// is followed only as the system's own protection of shared folders would follow it: when it
+// belongs to this user or to the folder's owner, and leads to a regular file or to nothing in
+// an existing folder. Anything else is refused, with nothing written.
+#pragma once
+
+#include <sys/stat.h>
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+#include "docx/unique_fd.h"
+
+namespace docx {
+
+struct save_target {
+    unique_fd folder;                  // the document's folder (O_PATH)
+    QByteArray name;                   // the document's name in it, as the file system spells it
+    QString shown;                     // the document's absolute path, for messages
+    QString shown_folder;              // the folder's absolute path, for messages
+    std::optional<struct stat> earlier;  // the document there now, when there is one
+};
+
+// Settles where a save of `path` (absolute, or relative to the working folder) goes. Throws
+// save_error ("no se pudo crear '<absolute path>': <reason>") when the folder cannot be
+// opened, the name is a folder, or a link there may not be followed.
+save_target resolve_save_target(const QString& path);
+
+// The absolute path that `fd` (a folder) has now, for messages; "." when it has none.
+QString shown_path_of(int fd);
+
+}  // namespace docx
