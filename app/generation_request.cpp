@@ -7,15 +7,57 @@
 namespace app {
 namespace {
 
-// The entry as the user typed it, shortened when it would swamp the message. Control
-// characters show as U+FFFD: they cannot be seen, and a NUL would cut the message short.
+// Whether `c` shows nothing by itself: control and format characters (zero-width spaces,
+// direction marks and isolates, soft hyphens), marks with nothing to sit on, line and
+// paragraph separators, lone surrogates, and the fillers that are drawn as nothing.
+bool invisible(char32_t c) {
+    switch (QChar::category(c)) {
+        case QChar::Other_Control:
+        case QChar::Other_Format:
+        case QChar::Other_Surrogate:
+        case QChar::Mark_NonSpacing:
+        case QChar::Mark_SpacingCombining:
+        case QChar::Mark_Enclosing:
+        case QChar::Separator_Line:
+        case QChar::Separator_Paragraph: return true;
+        default: return c == 0x115F || c == 0x1160 || c == 0x3164 || c == 0xFFA0;
+    }
+}
+
+// Calls `visit` with each code point of `text` and the text it takes; a lone surrogate is a
+// code point of its own.
+template <typename Visit>
+void for_each_code_point(const QString& text, Visit&& visit) {
+    for (qsizetype i = 0; i < text.size();) {
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        const qsizetype units = pair ? 2 : 1;
+        visit(pair ? QChar::surrogateToUcs4(text[i], text[i + 1]) : char32_t{text[i].unicode()}, QStringView(text).mid(i, units));
+        i += units;
+    }
+}
+
+// The entry as the user typed it, shortened when it would swamp the message. Characters that
+// show nothing show as U+FFFD, so that the user sees why a plain-looking "3" was refused
+// (and a NUL cannot cut the message short).
 QString quoted_entry(const QString& text) {
     constexpr qsizetype longest = 40;
-    QString shown = text.size() > longest ? text.left(longest) + QStringLiteral("…") : text;
-    for (QChar& c : shown) {
-        if (c.category() == QChar::Other_Control) c = QChar::ReplacementCharacter;
-    }
+    const QString entry = text.size() > longest ? text.left(longest) + QStringLiteral("…") : text;
+    QString shown;
+    for_each_code_point(entry, [&](char32_t c, QStringView units) {
+        if (invisible(c)) {
+            shown += QChar::ReplacementCharacter;
+        } else {
+            shown += units;
+        }
+    });
     return u'"' + shown + u'"';
+}
+
+// Whether `text` has anything a reader would see.
+bool has_visible_character(const QString& text) {
+    bool visible = false;
+    for_each_code_point(text, [&](char32_t c, QStringView) { visible |= !invisible(c) && !QChar::isSpace(c); });
+    return visible;
 }
 
 }  // namespace
@@ -55,7 +97,8 @@ generation_request parse_generation_request(const field_values& fields) {
     const std::int64_t width = parse_integer_field(field_id::width, fields.width);
     const std::int64_t height = parse_integer_field(field_id::height, fields.height);
 
-    if (title.isEmpty()) throw value_failure(QStringLiteral("El título no puede estar vacío"), field_id::title);
+    // A title of nothing but spaces, controls and invisible characters would be an invisible heading.
+    if (!has_visible_character(title)) throw value_failure(QStringLiteral("El título no puede estar vacío"), field_id::title);
     if (pages < min_pages) {
         throw value_failure(QStringLiteral("El número de páginas debe ser al menos %1").arg(min_pages), field_id::pages);
     }

@@ -71,6 +71,17 @@ void request_test::rejects_data() {
     QTest::newRow("control characters shown, not hidden") << QStringLiteral("7\x00\x05").left(3) + "x"
                                                            << not_integer.arg(QStringLiteral("7\uFFFD\uFFFDx"));
     QTest::newRow("a long entry is shortened") << QString(50, u'9') + "x" << not_integer.arg(QString(40, u'9') + "…");
+    // What cannot be seen is shown, so that a refused "3" does not look like a plain 3.
+    const QString three_and_mark = not_integer.arg(QStringLiteral("3\uFFFD"));
+    QTest::newRow("a zero-width space") << QStringLiteral("3\u200B") << three_and_mark;
+    QTest::newRow("a direction mark") << QStringLiteral("3\u200E") << three_and_mark;
+    QTest::newRow("a soft hyphen first") << QStringLiteral("\u00AD3") << not_integer.arg(QStringLiteral("\uFFFD3"));
+    QTest::newRow("isolates") << QStringLiteral("\u20663\u2069") << not_integer.arg(QStringLiteral("\uFFFD3\uFFFD"));
+    QTest::newRow("a combining mark") << QStringLiteral("3\u0301") << three_and_mark;
+    QTest::newRow("a byte-order mark") << QStringLiteral("\uFEFF3") << not_integer.arg(QStringLiteral("\uFFFD3"));
+    QTest::newRow("a format character outside the basic plane, as one")
+        << QStringLiteral("3") + QString::fromUcs4(U"\U000E0001", 1) << three_and_mark;
+    QTest::newRow("a lone surrogate") << QStringLiteral("3") + QChar(0xD800) << three_and_mark;
 }
 
 void request_test::rejects() {
@@ -105,6 +116,12 @@ void request_test::checks_in_order_data() {
     QTest::newRow("defaults") << t << "3" << "21" << "21" << "" << field_id::title << t + "|3|21|21";
     QTest::newRow("empty title") << "" << "3" << "21" << "21" << empty_title << field_id::title << "";
     QTest::newRow("title of spaces only") << "    " << "3" << "21" << "21" << empty_title << field_id::title << "";
+    QTest::newRow("title of invisible characters only")
+        << QStringLiteral("\u200B\u200E\u2066\u00AD\uFEFF") << "3" << "21" << "21" << empty_title << field_id::title << "";
+    QTest::newRow("title of controls and separators only")
+        << QStringLiteral(" \t\x01\u2028\u3000\u3164 ") << "3" << "21" << "21" << empty_title << field_id::title << "";
+    QTest::newRow("title with something visible among them")
+        << QStringLiteral("\u200B¡a!") << "1" << "21" << "21" << "" << field_id::title << QStringLiteral("\u200B¡a!|1|21|21");
     QTest::newRow("title with surrounding spaces") << "  Mi ficha  " << "1" << "21" << "21" << "" << field_id::title
                                                    << ok("Mi ficha|1|21|21");
     QTest::newRow("no pages") << t << "0" << "21" << "21" << few_pages << field_id::pages << "";
