@@ -45,11 +45,14 @@ bench:
 install: build
 	$(AS_ROOT) cmake --install $(BUILD) --prefix $(PREFIX)
 
+# The package passes only when lintian finds no error or warning in it (its I: notes are shown).
 package:
 	scripts/install-packages package
+	mandoc -T lint -W warning data/generador-laberintos.1
 	$(CONFIGURE) -B $(BUILD)
 	cmake --build $(BUILD)
 	cd $(BUILD) && cpack -G DEB
+	lintian --display-info --fail-on error,warning $(BUILD)/generador-laberintos_*_amd64.deb
 
 sanitize:
 	scripts/install-packages test
