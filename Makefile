@@ -48,6 +48,7 @@ install: build
 # The package passes only when lintian finds no error or warning in it (its I: notes are shown).
 package:
 	scripts/install-packages package
+	scripts/render-icons --check
 	mandoc -T lint -W warning data/generador-laberintos.1
 	$(CONFIGURE) -B $(BUILD)
 	cmake --build $(BUILD)

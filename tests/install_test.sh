@@ -20,7 +20,6 @@ for file in bin/generador-laberintos \
             "share/applications/$id.desktop" \
             "share/metainfo/$id.metainfo.xml" \
             "$icons/scalable/apps/$id.svg" \
-            "$icons/256x256/apps/$id.png" \
             "$man_page" "$docs/changelog.gz" "$docs/copyright"; do
     [ -f "$prefix/$file" ] || fail "not installed: $file"
 done
@@ -30,6 +29,21 @@ desktop-file-validate "$prefix/share/applications/$id.desktop"
 appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml"
 grep -qx "Exec=generador-laberintos" "$prefix/share/applications/$id.desktop"
 grep -qx "Icon=$id" "$prefix/share/applications/$id.desktop"
+
+# A theme takes a size's folder at its word: a PNG of any other size there is drawn blurred.
+png_size() {  # prints "WIDTH HEIGHT" from a PNG's header, or nothing when the file is no PNG
+    header=$(od -An -tx1 -N24 "$1" | tr -d ' \n')
+    case "$header" in
+        89504e470d0a1a0a0000000d49484452*)
+            printf '%d %d\n' "0x$(echo "$header" | cut -c33-40)" "0x$(echo "$header" | cut -c41-48)" ;;
+    esac
+}
+for size in 16 24 32 48 256; do
+    png="$icons/${size}x$size/apps/$id.png"
+    [ -f "$prefix/$png" ] || fail "not installed: $png"
+    [ "$(png_size "$prefix/$png")" = "$size $size" ] ||
+        fail "$png is not a $size x $size PNG: $(png_size "$prefix/$png")"
+done
 
 # gzip -n: no file name and a zero time stamp in the header, so a rebuild gives the same bytes.
 for file in "$man_page" "$docs/changelog.gz"; do
