@@ -3,7 +3,7 @@
 #   make test    build and run every test with CTest
 #   make bench   build and run the benchmarks (build-bench/)
 #   make install install into /usr/local (PREFIX=...), through sudo when not root
-#   make package build the Debian package build/generador-laberintos_<version>_amd64.deb
+#   make package build the Debian package build/generador-laberintos_<version>_amd64.deb, lintian-clean
 #   make sanitize build the tests with AddressSanitizer and UBSan (build-asan/) and run them
 #   make fuzz    run each libFuzzer target for FUZZ_SECONDS (60) seconds (build-fuzz/)
 BUILD     ?= build
