@@ -3,7 +3,7 @@
 #   make test    build and run every test with CTest
 #   make bench   build and run the benchmarks (build-bench/)
 #   make install install into /usr/local (PREFIX=...), through sudo when not root
-#   make package build the Debian package build/generador-laberintos_<version>_amd64.deb
+#   make package build the Debian package build/generador-laberintos_<version>_amd64.deb, lintian-clean
 #   make sanitize build the tests with AddressSanitizer and UBSan (build-asan/) and run them
 #   make fuzz    run each libFuzzer target for FUZZ_SECONDS (60) seconds (build-fuzz/)
 BUILD     ?= build
@@ -45,11 +45,15 @@ bench:
 install: build
 	$(AS_ROOT) cmake --install $(BUILD) --prefix $(PREFIX)
 
+# The package passes only when lintian finds no error or warning in it (its I: notes are shown).
 package:
 	scripts/install-packages package
+	scripts/render-icons --check
+	mandoc -T lint -W warning data/generador-laberintos.1
 	$(CONFIGURE) -B $(BUILD)
 	cmake --build $(BUILD)
 	cd $(BUILD) && cpack -G DEB
+	lintian --display-info --fail-on error,warning $(BUILD)/generador-laberintos_*_amd64.deb
 
 sanitize:
 	scripts/install-packages test
