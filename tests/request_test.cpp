@@ -3,10 +3,15 @@
 // recording desktop.
 #include <QTest>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <fstream>
 #include <limits>
 
 #include "app/generation_request.h"
 #include "app/request_handler.h"
+#include "app/system_memory.h"
 #include "support/recording_desktop.h"
 
 using app::field_id;
@@ -25,6 +30,9 @@ private slots:
     void checks_in_order();
     void memory_shortfall_data();
     void memory_shortfall();
+    void memory_left_data();
+    void memory_left();
+    void memory_probe_counts_what_is_in_use();
     void handler_outcomes_data();
     void handler_outcomes();
 };
@@ -199,6 +207,52 @@ void request_test::memory_shortfall() {
         available < 0 ? std::nullopt : std::optional<std::uint64_t>(static_cast<std::uint64_t>(available));
     const auto shortfall = app::memory_shortfall({QStringLiteral("t"), pages, size, size}, free);
     QCOMPARE(shortfall.value_or(QString()), reason);
+}
+
+void request_test::memory_left_data() {
+    QTest::addColumn<qint64>("available");  // -1: unknown
+    QTest::addColumn<qint64>("limit");      // -1: none
+    QTest::addColumn<qint64>("used");
+    QTest::addColumn<qint64>("left");       // -1: unknown
+    constexpr qint64 mb = 1024 * 1024;
+    QTest::newRow("nothing known") << qint64{-1} << qint64{-1} << 240 * mb << qint64{-1};
+    QTest::newRow("no limit: what the system has") << 8000 * mb << qint64{-1} << 240 * mb << 8000 * mb;
+    QTest::newRow("a limit counts what is in use") << 8000 * mb << 1000 * mb << 240 * mb << 760 * mb;
+    QTest::newRow("a limit alone") << qint64{-1} << 1000 * mb << 240 * mb << 760 * mb;
+    QTest::newRow("the system has less than the limit leaves") << 500 * mb << 1000 * mb << 240 * mb << 500 * mb;
+    QTest::newRow("already past the limit") << 8000 * mb << 200 * mb << 240 * mb << qint64{0};
+}
+
+void request_test::memory_left() {
+    QFETCH(qint64, available);
+    QFETCH(qint64, limit);
+    QFETCH(qint64, used);
+    QFETCH(qint64, left);
+    const auto known = [](qint64 value) {
+        return value < 0 ? std::nullopt : std::optional<std::uint64_t>(static_cast<std::uint64_t>(value));
+    };
+    const auto result = app::memory_left({known(available), known(limit), static_cast<std::uint64_t>(used)});
+    QCOMPARE(result ? static_cast<qint64>(*result) : qint64{-1}, left);
+}
+
+void request_test::memory_probe_counts_what_is_in_use() {
+    // As under "ulimit -v": a limit 100 MB above what this process already takes leaves about
+    // 100 MB, not the whole limit.
+    rlimit before{};
+    QVERIFY(getrlimit(RLIMIT_AS, &before) == 0);
+    std::ifstream statm("/proc/self/statm");
+    std::uint64_t pages = 0;
+    statm >> pages;
+    const std::uint64_t used = pages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+    constexpr std::uint64_t headroom = 100 * 1024 * 1024;
+    rlimit tight = before;
+    tight.rlim_cur = used + headroom;
+    if (before.rlim_max != RLIM_INFINITY && tight.rlim_cur > before.rlim_max) QSKIP("the hard limit is below the test's");
+    QVERIFY(setrlimit(RLIMIT_AS, &tight) == 0);
+    const std::optional<std::uint64_t> left = app::available_memory_bytes();
+    setrlimit(RLIMIT_AS, &before);
+    QVERIFY(left);
+    QVERIFY2(*left <= headroom && *left > headroom / 2, qPrintable(QString::number(*left)));
 }
 
 void request_test::handler_outcomes_data() {
