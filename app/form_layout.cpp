@@ -115,6 +115,8 @@ form_widgets build_form(QWidget& window, const std::vector<form_row>& rows) {
         }
         if (!stretches) line->addStretch(1);
     }
+    // A taller window keeps the rows together: the extra height goes below the last one.
+    column->addStretch(1);
     // Labels of one size share one width, so the fields after them line up; a caption longer
     // than its columns widens them all rather than being cut off.
     int label_width = 0;

@@ -1,5 +1,6 @@
 #include "app/generator_window.h"
 
+#include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -8,6 +9,24 @@
 #include "app/request_progress.h"
 
 namespace app {
+namespace {
+
+bool is_user_input(const QEvent& event) {
+    switch (event.type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+        case QEvent::ShortcutOverride:
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::Wheel: return true;
+        default: return false;
+    }
+}
+
+bool is_enter(const QKeyEvent& key) { return key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter; }
+
+}  // namespace
 
 generator_window::generator_window(const services_factory& make_services) {
     setWindowTitle(window_title);
@@ -24,10 +43,15 @@ generator_window::generator_window(const services_factory& make_services) {
     generate_button->setDefault(true);
     connect(generate_button, &QPushButton::clicked, this, &generator_window::generate);
     connect(widgets_.buttons.value(exit_event), &QPushButton::clicked, this, &QWidget::close);
+    for (QPushButton* button : std::as_const(widgets_.buttons)) {
+        button->setAutoDefault(true);  // Return and Enter press a focused button, as Space does
+        button->installEventFilter(this);
+    }
     for (QLineEdit* field : std::as_const(widgets_.fields)) {
         connect(field, &QLineEdit::returnPressed, this, &generator_window::generate);
         field->installEventFilter(this);
     }
+    installEventFilter(this);
     widgets_.fields.value(form_field(field_id::title).key)->setFocus();
 }
 
@@ -39,20 +63,46 @@ field_values generator_window::field_texts() const {
 
 void generator_window::generate() {
     if (progress_) return;  // a pop-up or the progress dialog of the running request let this through
-    request_progress progress(*this);
-    progress_ = &progress;
-    const auto idle = qScopeGuard([this] { progress_ = nullptr; });
-    handle_generate_request(field_texts(), services_, progress.callback());
+    std::optional<field_id> at_fault;
+    {
+        request_progress progress(*this);
+        progress_ = &progress;
+        const auto idle = qScopeGuard([this] { progress_ = nullptr; });
+        at_fault = handle_generate_request(field_texts(), services_, progress.callback());
+    }
+    if (at_fault) focus_field(*at_fault);
+    if (close_requested_) close();
+}
+
+void generator_window::focus_field(field_id field) {
+    // Typing then replaces what was wrong; the text itself stays as the user left it.
+    QLineEdit* edit = widgets_.fields.value(form_field(field).key);
+    edit->setFocus(Qt::OtherFocusReason);
+    edit->selectAll();
 }
 
 bool generator_window::eventFilter(QObject* watched, QEvent* event) {
-    // Return held down would queue a request per repeat: one press is one request.
+    if (progress_ && is_user_input(*event)) {
+        // The form is not for editing while a request reads it; Escape stops the request.
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) progress_->cancel();
+        return true;
+    }
     if (event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
-        if (enter && key->isAutoRepeat()) return true;
+        // Return held down would queue a request per repeat: one press is one request.
+        if (is_enter(*key) && key->isAutoRepeat()) return true;
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void generator_window::closeEvent(QCloseEvent* event) {
+    if (progress_) {
+        // Not now, with a document half written: once the request has finished.
+        close_requested_ = true;
+        event->ignore();
+        return;
+    }
+    QWidget::closeEvent(event);
 }
 
 }  // namespace app

@@ -1,9 +1,12 @@
 // The generator window: the form of create_layout, and one request per press of "Generar".
 //
-// "Generar" (or Return in any field) hands the field texts to handle_generate_request; "Salir"
-// or the window's close button close the window. The window never changes the fields. While a
-// request runs no second one starts; a long one shows a progress dialog that can cancel it,
-// and no pop-up ever shows behind that dialog or a busy cursor.
+// "Generar" (a click, Return in any field, or Return, Enter or Space on the focused button)
+// hands the field texts to handle_generate_request; "Salir" or the window's close button close
+// the window. The window never changes the fields. While a request runs no second one starts
+// and the form takes no input (Escape cancels a running request); a long one shows a progress
+// dialog, and no pop-up ever shows behind that dialog or a busy cursor. After a value failure
+// the keyboard is back in the field at fault, its text selected. A close asked for while a
+// request runs closes the window once the request (and its pop-up) has finished.
 #pragma once
 
 #include <QWidget>
@@ -36,11 +39,15 @@ public slots:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
+    void focus_field(field_id field);
+
     form_widgets widgets_;
     request_services services_;
     request_progress* progress_ = nullptr;  // the running request's, while there is one
+    bool close_requested_ = false;          // a close came while a request ran
 };
 
 }  // namespace app

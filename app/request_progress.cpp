@@ -1,23 +1,48 @@
 #include "app/request_progress.h"
 
 #include <QApplication>
+#include <QFontMetrics>
 #include <QProgressDialog>
+#include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace app {
 namespace {
 
+using worksheet::work_stage;
+
 constexpr qint64 dialog_delay_ms = 500;
+// Often enough that the window answers and a cancel acts at once, rarely enough to cost nothing.
 constexpr qint64 update_interval_ms = 50;
 constexpr int bar_steps = 1000;
+const QString dialog_title = QStringLiteral("Generando laberintos");
 
-QString stage_text(worksheet::work_stage stage) {
+QString stage_text(work_stage stage, std::int64_t done, std::int64_t total) {
     switch (stage) {
-        case worksheet::work_stage::generating_mazes: return QStringLiteral("Generando los laberintos: %1 de %2");
-        case worksheet::work_stage::writing_pages: return QStringLiteral("Preparando las páginas: %1 de %2");
-        case worksheet::work_stage::drawing_pictures: return QStringLiteral("Guardando las páginas: %1 de %2");
-        case worksheet::work_stage::finishing: return QStringLiteral("Terminando de guardar el documento…");
+        case work_stage::generating_mazes: return QStringLiteral("Generando los laberintos: %1 de %2").arg(done).arg(total);
+        case work_stage::writing_pages: return QStringLiteral("Preparando las páginas: %1 de %2").arg(done).arg(total);
+        case work_stage::drawing_pictures: return QStringLiteral("Guardando las páginas: %1 de %2").arg(done).arg(total);
+        case work_stage::finishing: return QStringLiteral("Terminando de guardar el documento…");
     }
     return {};
+}
+
+// Wide enough for every text the dialog will show for `total` pages, and for its title in the
+// window manager's frame (whose font is not ours to know: the bold form of the window's font,
+// with room for the frame's buttons, is near enough).
+int dialog_width(const QProgressDialog& dialog, std::int64_t total) {
+    const QFontMetrics metrics(dialog.font());
+    int text = 0;
+    for (const work_stage stage : {work_stage::generating_mazes, work_stage::writing_pages,
+                                   work_stage::drawing_pictures, work_stage::finishing}) {
+        text = std::max(text, metrics.horizontalAdvance(stage_text(stage, total, total)));
+    }
+    QFont title_font = dialog.font();
+    title_font.setBold(true);
+    const int title = QFontMetrics(title_font).horizontalAdvance(dialog_title) + 160;
+    return std::max({text + 80, title, dialog.sizeHint().width()});
 }
 
 }  // namespace
@@ -27,42 +52,69 @@ request_progress::request_progress(QWidget& window) : window_(window) { started_
 request_progress::~request_progress() { finish(); }
 
 worksheet::progress_callback request_progress::callback() {
-    return [this](worksheet::work_stage stage, std::int64_t done, std::int64_t total) { return report(stage, done, total); };
+    return [this](work_stage stage, std::int64_t done, std::int64_t total) { return report(stage, done, total); };
 }
 
-bool request_progress::report(worksheet::work_stage stage, std::int64_t done, std::int64_t total) {
+bool request_progress::report(work_stage stage, std::int64_t done, std::int64_t total) {
     if (cancelled_) return false;
     if (finished_) return true;
     if (!busy_cursor_) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         busy_cursor_ = true;
     }
-    if (started_.elapsed() < dialog_delay_ms) return true;
-    if (!dialog_) {
-        dialog_ = std::make_unique<QProgressDialog>(&window_);
-        dialog_->setWindowTitle(QStringLiteral("Generando laberintos"));
-        dialog_->setCancelButtonText(QStringLiteral("Cancelar"));
-        dialog_->setWindowModality(Qt::WindowModal);
-        dialog_->setRange(0, bar_steps);
-        dialog_->setMinimumDuration(0);
-        dialog_->setAutoClose(false);
-        dialog_->setAutoReset(false);
-        dialog_->show();
-    } else if (since_update_.isValid() && since_update_.elapsed() < update_interval_ms) {
-        return true;
-    }
+    if (since_update_.isValid() && since_update_.elapsed() < update_interval_ms) return true;
     since_update_.start();
-    const QString text = stage_text(stage);
-    dialog_->setLabelText(text.contains(QLatin1String("%1")) ? text.arg(done).arg(total) : text);
-    // The bar follows the numbers of the label: it is the share of this stage that is done.
-    dialog_->setValue(total > 0 ? static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * bar_steps) : 0);
-    QApplication::processEvents();  // draw the dialog and let "Cancelar" be pressed
-    if (dialog_->wasCanceled()) {
-        cancelled_ = true;
-        finish();
-        return false;
+    if (started_.elapsed() < dialog_delay_ms) {
+        // Short requests show no dialog; until one shows, the window is painted, and what the
+        // user types waits for it.
+        QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        return !cancelled_;
     }
-    return true;
+    if (!dialog_) show_dialog(total);
+    if (stage == work_stage::finishing) {
+        dialog_->setRange(0, 0);  // no count: the bar only moves
+    } else {
+        dialog_->setRange(0, bar_steps);
+        // The bar shows the share of this stage that the text counts.
+        dialog_->setValue(total > 0 ? static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * bar_steps) : 0);
+    }
+    dialog_->setLabelText(stage_text(stage, done, total));
+    QApplication::processEvents();  // draw the dialog and let "Cancelar" be pressed
+    return !cancelled_;
+}
+
+void request_progress::show_dialog(std::int64_t total) {
+    dialog_ = std::make_unique<QProgressDialog>(&window_);
+    dialog_->setWindowTitle(dialog_title);
+    // A cancel button that no key reaches: Return pressed again must not cancel the request.
+    auto* cancel_button = new QPushButton(QStringLiteral("Cancelar"));  // owned by the dialog
+    cancel_button->setAutoDefault(false);
+    cancel_button->setFocusPolicy(Qt::NoFocus);
+    dialog_->setCancelButton(cancel_button);
+    dialog_->setWindowModality(Qt::NonModal);
+    dialog_->setAutoClose(false);
+    dialog_->setAutoReset(false);
+    dialog_->setMinimumDuration(0);
+    dialog_->setRange(0, bar_steps);
+    dialog_->setLabelText(stage_text(work_stage::generating_mazes, total, total));
+    // Escape, the cancel button and the frame's close button all end here.
+    QObject::connect(dialog_.get(), &QProgressDialog::canceled, &window_, [this] { cancelled_ = true; });
+    QObject::connect(dialog_.get(), &QDialog::rejected, &window_, [this] { cancelled_ = true; });
+
+    dialog_->setFixedWidth(dialog_width(*dialog_, total));
+    dialog_->adjustSize();
+    QRect frame = dialog_->frameGeometry();
+    frame.moveCenter(window_.frameGeometry().center());
+    if (const QScreen* screen = window_.screen()) {
+        // Keep the title bar on the screen even when the window is partly off it.
+        const QRect room = screen->availableGeometry();
+        frame.moveLeft(std::clamp(frame.left(), room.left(), std::max(room.left(), room.right() - frame.width())));
+        frame.moveTop(std::clamp(frame.top(), room.top(), std::max(room.top(), room.bottom() - frame.height())));
+    }
+    dialog_->move(frame.topLeft());
+    dialog_->show();
+    dialog_->raise();
+    dialog_->activateWindow();
 }
 
 void request_progress::finish() {

@@ -1,5 +1,12 @@
-// Feedback for one request: a busy cursor while it works and, once it has lasted half a
-// second, a modal progress dialog with the stage, its steps done and a "Cancelar" button.
+// Feedback for one request: a busy cursor while it works, the window kept painted, and, once
+// it has lasted half a second, a progress dialog over the window with the stage, its steps
+// done and a "Cancelar" button.
+//
+// The dialog is centred over the window and as wide as its longest text from the start. Its
+// bar shows the same share of the stage as its text. Only a click on "Cancelar", Escape or
+// closing the dialog cancel: Return and Enter (a second press of the key that started the
+// request) do nothing. The dialog does not block the window, so that the window still hears
+// the window manager's close; the window itself ignores input while a request runs.
 #pragma once
 
 #include <QElapsedTimer>
@@ -28,8 +35,11 @@ public:
     // Hides the dialog and gives the cursor back for the rest of the request, as before a
     // pop-up: nothing shows behind one. Later reports only answer whether to go on.
     void finish();
+    // The user asked to stop: the next report answers false.
+    void cancel() { cancelled_ = true; }
 
 private:
+    void show_dialog(std::int64_t total);
 
     QWidget& window_;
     QElapsedTimer started_;

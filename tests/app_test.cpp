@@ -1,6 +1,6 @@
-// The real window under the offscreen platform, driven with keystrokes and clicks: every kind
-// of request and its exact outcome, failures that leave the fields alone, no second request
-// while one runs, the ways out, and a cancelled long request.
+// The real window under the offscreen platform, driven with keystrokes and clicks: requests
+// read from the fields and their outcomes, failures that leave the fields alone and the
+// keyboard in the field at fault, no second request while one runs, and the ways out.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -15,28 +15,19 @@
 #include "support/fixtures.h"
 #include "support/package_reader.h"
 #include "support/recording_desktop.h"
+#include "support/window_fixtures.h"
 
 using testing::recording_desktop;
 
+using testing::error_popup;
+using testing::generic_popup;
+using testing::saved_pages;
+using testing::type_into;
+
 namespace {
 
-const QString success = QStringLiteral(
-    "popup information: ¡Éxito! | Los laberintos se han guardado correctamente en 'laberinto.docx'");
-const QString opened = QStringLiteral("open: laberinto.docx");
-QString error_popup(const QString& text) { return QStringLiteral("popup error: Error | ") + text; }
-const QString generic_popup = error_popup(QStringLiteral("Ocurrió un error inesperado al generar los laberintos."));
-
-// The pages of the worksheet in the current folder, or 0 when there is none.
-int saved_pages() {
-    const auto package = testing::read_package(QStringLiteral("laberinto.docx"));
-    return package ? static_cast<int>(package->keys().filter(QStringLiteral("word/media/")).size()) : 0;
-}
-
-void type_into(QLineEdit* field, const QString& text) {
-    field->selectAll();
-    QTest::keyClick(field, Qt::Key_Delete);
-    QTest::keyClicks(field, text);
-}
+const QString success = testing::success_popup;
+const QString opened = testing::open_request;
 
 }  // namespace
 
@@ -54,7 +45,6 @@ private slots:
     void no_second_request_while_one_runs();
     void exit_and_close_end_the_window_data();
     void exit_and_close_end_the_window();
-    void cancelled_long_request_keeps_the_earlier_document();
 
 private:
     // A window whose requests go to `desktop_`, with the real generator and writer.
@@ -91,24 +81,29 @@ void app_test::requests_data() {
     QTest::addColumn<QString>("height");
     QTest::addColumn<QStringList>("events");  // a last event ending in "…" is matched as a prefix
     QTest::addColumn<int>("saved");           // pages of the document written, 0 for none
+    QTest::addColumn<QString>("focus");       // the field that has the keyboard afterwards; "" for any
 
     // The order of the checks and every message are the parser's (request_test); these rows
     // show that the window reads each field into its place and shows what comes back.
     const QString ok_title = QStringLiteral("Ayuda al pez a llegar al agua");
     const QStringList done{success, opened};
-    QTest::newRow("defaults") << ok_title << "3" << "21" << "21" << done << 3;
-    QTest::newRow("title with surrounding spaces") << "  Mi ficha  " << "1" << "21" << "21" << done << 1;
-    QTest::newRow("empty title") << "" << "3" << "21" << "21" << QStringList{error_popup("El título no puede estar vacío")} << 0;
+    const QString too_small = error_popup(QStringLiteral("El tamaño mínimo del laberinto es 5x5"));
+    QTest::newRow("defaults") << ok_title << "3" << "21" << "21" << done << 3 << "";
+    QTest::newRow("title with surrounding spaces") << "  Mi ficha  " << "1" << "21" << "21" << done << 1 << "";
+    QTest::newRow("empty title") << "" << "3" << "21" << "21" << QStringList{error_popup("El título no puede estar vacío")}
+                                 << 0 << "title";
     QTest::newRow("few pages") << ok_title << "0" << "21" << "21"
-                               << QStringList{error_popup("El número de páginas debe ser al menos 1")} << 0;
+                               << QStringList{error_popup("El número de páginas debe ser al menos 1")} << 0 << "pages";
     QTest::newRow("width 21.0") << ok_title << "1" << "21.0" << "21"
-                                << QStringList{error_popup("Ancho: \"21.0\" no es un número entero.")} << 0;
+                                << QStringList{error_popup("Ancho: \"21.0\" no es un número entero.")} << 0 << "width";
     QTest::newRow("bad height") << ok_title << "1" << "21" << "2 1"
-                                << QStringList{error_popup("Alto: \"2 1\" no es un número entero.")} << 0;
+                                << QStringList{error_popup("Alto: \"2 1\" no es un número entero.")} << 0 << "height";
+    QTest::newRow("height too small") << ok_title << "1" << "21" << "3" << QStringList{too_small} << 0 << "height";
+    QTest::newRow("both too small: the width") << ok_title << "1" << "3" << "3" << QStringList{too_small} << 0 << "width";
     QTest::newRow("pages beyond memory")
         << ok_title << "1000000000000" << "21" << "21"
         << QStringList{generic_popup, "line: Error: no hay memoria suficiente para 1000000000000 páginas de 21x21 celdas…"}
-        << 0;
+        << 0 << "";
 }
 
 void app_test::requests() {
@@ -118,6 +113,7 @@ void app_test::requests() {
     QFETCH(QString, height);
     QFETCH(QStringList, events);
     QFETCH(int, saved);
+    QFETCH(QString, focus);
 
     const auto window = make_window();
     const auto& fields = window->widgets().fields;
@@ -148,6 +144,13 @@ void app_test::requests() {
     QCOMPARE(after.width, width);
     QCOMPARE(after.height, height);
     QVERIFY(window->isVisible());
+    // After a value failure the keyboard is in the field at fault, its whole text selected, so
+    // that typing replaces it.
+    if (!focus.isEmpty()) {
+        QLineEdit* field = fields.value(focus);
+        QCOMPARE(window->focusWidget(), field);
+        QCOMPARE(field->selectedText(), field->text());
+    }
 }
 
 void app_test::return_in_a_field_generates_once_per_press() {
@@ -224,40 +227,6 @@ void app_test::exit_and_close_end_the_window() {
     QCOMPARE(QApplication::exec(), 0);
     QVERIFY(!window->isVisible());
     QVERIFY(desktop_.events.isEmpty());
-}
-
-void app_test::cancelled_long_request_keeps_the_earlier_document() {
-    const QByteArray earlier("el trabajo de ayer");
-    QVERIFY(testing::write_file(QStringLiteral("laberinto.docx"), earlier));
-    const auto window = make_window();
-    type_into(window->widgets().fields.value("pages"), QStringLiteral("20000"));
-    type_into(window->widgets().fields.value("width"), QStringLiteral("51"));
-    type_into(window->widgets().fields.value("height"), QStringLiteral("51"));
-
-    bool dialog_seen = false;
-    QTimer press_cancel;
-    connect(&press_cancel, &QTimer::timeout, window.get(), [&] {
-        for (auto* dialog : window->findChildren<QProgressDialog*>()) {
-            if (!dialog->isVisible()) continue;
-            dialog_seen = true;
-            QVERIFY(dialog->labelText().contains(QStringLiteral(" de 20000")));
-            QTest::mouseClick(dialog->findChild<QPushButton*>(), Qt::LeftButton);
-        }
-    });
-    press_cancel.start(100);
-    QTest::mouseClick(window->widgets().buttons.value("Generar"), Qt::LeftButton);
-    press_cancel.stop();
-
-    QVERIFY(dialog_seen);
-    QVERIFY(desktop_.events.isEmpty());
-    QCOMPARE(testing::file_bytes(QStringLiteral("laberinto.docx")), earlier);
-    QCOMPARE(QDir::current().entryList(QDir::Files), QStringList{QStringLiteral("laberinto.docx")});
-    QVERIFY(window->findChildren<QProgressDialog*>().isEmpty());
-    QVERIFY(!QApplication::overrideCursor());
-
-    type_into(window->widgets().fields.value("pages"), QStringLiteral("1"));  // and the window is usable again
-    QTest::mouseClick(window->widgets().buttons.value("Generar"), Qt::LeftButton);
-    QCOMPARE(desktop_.events, (QStringList{success, opened}));
 }
 
 QTEST_MAIN(app_test)

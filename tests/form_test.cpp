@@ -5,6 +5,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QDir>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "app/form_layout.h"
@@ -17,10 +20,14 @@ class form_test : public QObject {
     Q_OBJECT
 
 private slots:
+    void init() { desktop_ = {}; }
     void layout_data();
     void layout();
     void window_opens_with_defaults_and_keyboard_order();
     void fields_are_named_by_their_labels();
+    void buttons_answer_the_keyboard_data();
+    void buttons_answer_the_keyboard();
+    void form_keeps_its_shape_when_enlarged();
 
 private:
     std::unique_ptr<app::generator_window> make_window() {
@@ -132,6 +139,65 @@ void form_test::fields_are_named_by_their_labels() {
         QVERIFY(field);
         QCOMPARE(field->text(QAccessible::Name), it.value());
     }
+}
+
+void form_test::buttons_answer_the_keyboard_data() {
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<int>("key");
+    for (const char* button : {"Generar", "Salir"}) {
+        for (const auto& [name, key] : {std::pair{"Return", Qt::Key_Return}, {"Enter", Qt::Key_Enter}, {"Space", Qt::Key_Space}}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1 on %2").arg(QLatin1String(name), QLatin1String(button))))
+                << QString::fromLatin1(button) << static_cast<int>(key);
+        }
+    }
+}
+
+void form_test::buttons_answer_the_keyboard() {
+    QFETCH(QString, button);
+    QFETCH(int, key);
+    QTemporaryDir folder;
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(folder.path());
+    const auto restore = qScopeGuard([&] { QDir::setCurrent(previous); });
+    const auto window = make_window();
+    QPushButton* pressed = window->widgets().buttons.value(button);
+    pressed->setFocus();
+    QTest::keyClick(pressed, static_cast<Qt::Key>(key));
+    if (button == QLatin1String("Generar")) {
+        QCOMPARE(desktop_.popups(), QStringList{QStringLiteral("popup information: ¡Éxito! | Los laberintos se han "
+                                                             "guardado correctamente en 'laberinto.docx'")});
+        QVERIFY(window->isVisible());
+    } else {
+        QVERIFY(desktop_.events.isEmpty());
+        QVERIFY(!window->isVisible());
+    }
+}
+
+void form_test::form_keeps_its_shape_when_enlarged() {
+    const auto window = make_window();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    const auto rows_at = [&] {
+        QList<int> tops;
+        for (const char* key : {"title", "pages", "width", "height"}) tops << window->widgets().fields.value(key)->y();
+        tops << window->widgets().buttons.value("Generar")->y();
+        return tops;
+    };
+    const QList<int> natural = rows_at();
+    QLabel* credit = nullptr;
+    for (auto* label : window->findChildren<QLabel*>()) {
+        if (label->text() == QStringLiteral("Velkarima")) credit = label;
+    }
+    QVERIFY(credit);
+    const int credit_gap = credit->y() - window->widgets().buttons.value("Generar")->geometry().bottom();
+
+    window->resize(900, 600);
+    QTRY_COMPARE(window->width(), 900);
+    QCOMPARE(rows_at(), natural);  // the rows stay where they were, together
+    QCOMPARE(credit->y() - window->widgets().buttons.value("Generar")->geometry().bottom(), credit_gap);
+    // The credit line stays right-justified under the form, across the whole width.
+    QVERIFY(credit->alignment() & Qt::AlignRight);
+    QCOMPARE(credit->geometry().right(), window->widgets().fields.value("title")->geometry().right());
+    QVERIFY(window->width() - credit->geometry().right() < 30);
 }
 
 QTEST_MAIN(form_test)

@@ -1,0 +1,261 @@
+// Long requests in the real window: the progress dialog's place, width and bar, the keys that
+// may and may not cancel, no pop-up behind the dialog or a busy cursor, the form closed to
+// input meanwhile, and a close from the window manager that waits for the request to end.
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QTimer>
+
+#include "app/generator_window.h"
+#include "support/fixtures.h"
+#include "support/recording_desktop.h"
+#include "support/window_fixtures.h"
+
+using testing::type_into;
+
+namespace {
+
+constexpr int long_request_pages = 1000;  // with a slowed generator: more than a second
+
+QProgressDialog* visible_dialog(QWidget& window) {
+    for (auto* dialog : window.findChildren<QProgressDialog*>()) {
+        if (dialog->isVisible()) return dialog;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+class progress_test : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() {
+        QVERIFY(folder_.isValid());
+        QVERIFY(QDir::setCurrent(folder_.path()));
+    }
+    void init() {
+        QFile::remove(QStringLiteral("laberinto.docx"));
+        QDir().rmdir(QStringLiteral("laberinto.docx"));
+        desktop_ = {};
+        popup_states_.clear();
+        fail_at_page_ = -1;
+    }
+
+    void dialog_is_centred_wide_and_agrees_with_its_bar();
+    void keys_in_the_dialog_data();
+    void keys_in_the_dialog();
+    void no_popup_behind_the_dialog_data();
+    void no_popup_behind_the_dialog();
+    void the_form_takes_no_input_and_escape_cancels();
+    void close_during_a_request_closes_after_it_data();
+    void close_during_a_request_closes_after_it();
+    void cancelled_long_request_keeps_the_earlier_document();
+
+private:
+    // A window whose generator takes about a millisecond a maze, so that a request of
+    // long_request_pages shows its dialog, and fails at page fail_at_page_ when asked to.
+    std::unique_ptr<app::generator_window> make_window() {
+        auto window = std::make_unique<app::generator_window>([this](QWidget& parent) {
+            app::request_services services = app::standard_services(desktop_.services());
+            services.generate_maze = [this, calls = 0](int width, int height) mutable {
+                QThread::usleep(900);
+                if (++calls == fail_at_page_) throw std::runtime_error("el generador falló");
+                return maze::generate_maze(width, height);
+            };
+            // What a user would see behind each pop-up.
+            const auto show = services.desktop.show_popup;
+            services.desktop.show_popup = [this, show, &parent](auto kind, const QString& first, const QString& second) {
+                popup_states_ << QStringLiteral("cursor %1, dialog %2")
+                                     .arg(QApplication::overrideCursor() ? "busy" : "normal",
+                                          visible_dialog(parent) ? "shown" : "hidden");
+                show(kind, first, second);
+            };
+            return services;
+        });
+        window->show();
+        type_into(window->widgets().fields.value("pages"), QString::number(long_request_pages));
+        type_into(window->widgets().fields.value("width"), QStringLiteral("5"));
+        type_into(window->widgets().fields.value("height"), QStringLiteral("5"));
+        return window;
+    }
+
+    // Runs `action` once, inside the request that Generar starts, when its dialog is visible;
+    // returns whether it ran.
+    bool generate_and_when_dialog_shows(app::generator_window& window, const std::function<void(QProgressDialog&)>& action) {
+        bool ran = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, &window, [&] {
+            if (QProgressDialog* dialog = visible_dialog(window); dialog && !ran) {
+                ran = true;
+                action(*dialog);
+            }
+        });
+        poll.start(20);
+        QTest::mouseClick(window.widgets().buttons.value("Generar"), Qt::LeftButton);
+        return ran;
+    }
+
+    QTemporaryDir folder_;
+    testing::recording_desktop desktop_;
+    QStringList popup_states_;
+    int fail_at_page_ = -1;
+};
+
+void progress_test::dialog_is_centred_wide_and_agrees_with_its_bar() {
+    const auto window = make_window();
+    QList<int> widths;
+    QStringList disagreements;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, window.get(), [&] {
+        QProgressDialog* dialog = visible_dialog(*window);
+        if (!dialog) return;
+        widths << dialog->width();
+        const auto* label = dialog->findChild<QLabel*>();
+        QVERIFY(label->sizeHint().width() <= label->width());  // the whole text is seen
+        const QRegularExpressionMatch count = QRegularExpression(QStringLiteral("(\\d+) de (\\d+)")).match(dialog->labelText());
+        if (count.hasMatch() && dialog->maximum() > 0) {
+            const double said = count.captured(1).toDouble() / count.captured(2).toDouble();
+            const double shown = static_cast<double>(dialog->value()) / dialog->maximum();
+            if (std::abs(said - shown) > 0.01) disagreements << dialog->labelText() + QStringLiteral(" at %1").arg(shown);
+        }
+    });
+    watch.start(15);
+    QPoint dialog_centre, window_centre;
+    int title_width = 0, width = 0;
+    QVERIFY(generate_and_when_dialog_shows(*window, [&](QProgressDialog& dialog) {
+        dialog_centre = dialog.frameGeometry().center();
+        window_centre = window->frameGeometry().center();
+        QFont bold = dialog.font();
+        bold.setBold(true);
+        title_width = QFontMetrics(bold).horizontalAdvance(dialog.windowTitle());
+        width = dialog.width();
+    }));
+    watch.stop();
+    QVERIFY2((dialog_centre - window_centre).manhattanLength() <= 4,
+             qPrintable(QStringLiteral("dialog at %1,%2; window at %3,%4").arg(dialog_centre.x()).arg(dialog_centre.y()).arg(window_centre.x()).arg(window_centre.y())));
+    QVERIFY2(width > title_width + 100, qPrintable(QStringLiteral("%1 for a title of %2").arg(width).arg(title_width)));
+    QVERIFY(widths.size() > 3);
+    QCOMPARE(*std::min_element(widths.cbegin(), widths.cend()), *std::max_element(widths.cbegin(), widths.cend()));
+    QVERIFY2(disagreements.isEmpty(), qPrintable(disagreements.join(u'\n')));
+    QCOMPARE(desktop_.events.first(), testing::success_popup);
+}
+
+void progress_test::keys_in_the_dialog_data() {
+    QTest::addColumn<int>("key");  // 0: a click on "Cancelar"
+    QTest::addColumn<bool>("cancels");
+    QTest::newRow("Return") << static_cast<int>(Qt::Key_Return) << false;
+    QTest::newRow("Enter") << static_cast<int>(Qt::Key_Enter) << false;
+    QTest::newRow("Space") << static_cast<int>(Qt::Key_Space) << false;
+    QTest::newRow("Escape") << static_cast<int>(Qt::Key_Escape) << true;
+    QTest::newRow("a click on Cancelar") << 0 << true;
+}
+
+void progress_test::keys_in_the_dialog() {
+    QFETCH(int, key);
+    QFETCH(bool, cancels);
+    const auto window = make_window();
+    QVERIFY(generate_and_when_dialog_shows(*window, [key](QProgressDialog& dialog) {
+        if (key == 0) {
+            QTest::mouseClick(dialog.findChild<QPushButton*>(), Qt::LeftButton);
+            return;
+        }
+        // To the dialog and to whatever has the keyboard in it, as a user's key would reach.
+        QTest::keyClick(&dialog, static_cast<Qt::Key>(key));
+        if (QWidget* focused = QApplication::focusWidget(); focused && focused != &dialog) {
+            QTest::keyClick(focused, static_cast<Qt::Key>(key));
+        }
+    }));
+    QCOMPARE(desktop_.events, cancels ? QStringList() : (QStringList{testing::success_popup, testing::open_request}));
+    QCOMPARE(testing::saved_pages(), cancels ? 0 : long_request_pages);
+}
+
+void progress_test::no_popup_behind_the_dialog_data() {
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("popup");
+    QTest::newRow("a generator failing after the dialog showed") << "generator" << testing::generic_popup;
+    QTest::newRow("a failed save") << "save" << "popup error: Error | Error al guardar el documento: …";
+    QTest::newRow("the success") << "" << testing::success_popup;
+}
+
+void progress_test::no_popup_behind_the_dialog() {
+    QFETCH(QString, failure);
+    QFETCH(QString, popup);
+    if (failure == QLatin1String("generator")) fail_at_page_ = long_request_pages - 10;
+    if (failure == QLatin1String("save")) QVERIFY(QDir().mkdir(QStringLiteral("laberinto.docx")));
+    const auto window = make_window();
+    QVERIFY(generate_and_when_dialog_shows(*window, [](QProgressDialog&) {}));
+    QVERIFY(!desktop_.popups().isEmpty());
+    const QString shown = desktop_.popups().first();
+    QVERIFY2(popup.endsWith(u'…') ? shown.startsWith(popup.chopped(1)) : shown == popup, qPrintable(shown));
+    QCOMPARE(popup_states_, QStringList{QStringLiteral("cursor normal, dialog hidden")});
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void progress_test::the_form_takes_no_input_and_escape_cancels() {
+    const auto window = make_window();
+    QLineEdit* title = window->widgets().fields.value("title");
+    const QString before = title->text();
+    QTimer::singleShot(100, window.get(), [&] {
+        // Before any dialog: typing is held back, and Escape stops the request.
+        QTest::keyClicks(title, QStringLiteral("xyz"));
+        QTest::mouseClick(window->widgets().buttons.value("Salir"), Qt::LeftButton);
+        QTest::keyClick(title, Qt::Key_Escape);
+    });
+    QTest::mouseClick(window->widgets().buttons.value("Generar"), Qt::LeftButton);
+    QCOMPARE(title->text(), before);
+    QVERIFY(window->isVisible());
+    QVERIFY(desktop_.events.isEmpty());
+    QVERIFY(!QFile::exists(QStringLiteral("laberinto.docx")));
+}
+
+void progress_test::close_during_a_request_closes_after_it_data() {
+    QTest::addColumn<int>("after_ms");
+    QTest::newRow("before the dialog shows") << 100;
+    QTest::newRow("while the dialog shows") << 800;
+}
+
+void progress_test::close_during_a_request_closes_after_it() {
+    QFETCH(int, after_ms);
+    const auto window = make_window();
+    bool open_during_request = false;
+    QTimer::singleShot(after_ms, window.get(), [&] {
+        window->close();  // as the window manager's close button asks it
+        open_during_request = window->isVisible();
+    });
+    QTest::mouseClick(window->widgets().buttons.value("Generar"), Qt::LeftButton);
+    QVERIFY(open_during_request);
+    QCOMPARE(desktop_.events, (QStringList{testing::success_popup, testing::open_request}));
+    QCOMPARE(testing::saved_pages(), long_request_pages);
+    QVERIFY(!window->isVisible());  // closed once the request and its pop-up were done
+}
+
+void progress_test::cancelled_long_request_keeps_the_earlier_document() {
+    const QByteArray earlier("el trabajo de ayer");
+    QVERIFY(testing::write_file(QStringLiteral("laberinto.docx"), earlier));
+    const auto window = make_window();
+    QVERIFY(generate_and_when_dialog_shows(*window, [](QProgressDialog& dialog) {
+        QVERIFY(dialog.labelText().contains(QStringLiteral(" de %1").arg(long_request_pages)));
+        QTest::mouseClick(dialog.findChild<QPushButton*>(), Qt::LeftButton);
+    }));
+    QVERIFY(desktop_.events.isEmpty());
+    QCOMPARE(testing::file_bytes(QStringLiteral("laberinto.docx")), earlier);
+    QCOMPARE(QDir::current().entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("laberinto.docx")});
+    QVERIFY(window->findChildren<QProgressDialog*>().isEmpty());
+    QVERIFY(!QApplication::overrideCursor());
+
+    type_into(window->widgets().fields.value("pages"), QStringLiteral("1"));  // and the window is usable again
+    QTest::mouseClick(window->widgets().buttons.value("Generar"), Qt::LeftButton);
+    QCOMPARE(desktop_.events, (QStringList{testing::success_popup, testing::open_request}));
+}
+
+QTEST_MAIN(progress_test)
+#include "progress_test.moc"
