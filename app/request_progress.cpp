@@ -80,17 +80,23 @@ bool request_progress::report(work_stage stage, std::int64_t done, std::int64_t 
     }
     dialog_->setLabelText(stage_text(stage, done, total));
     QApplication::processEvents();  // draw the dialog and let "Cancelar" be pressed
+    // Escape reaches the dialog as its own shortcut, which marks it cancelled without a signal.
+    if (dialog_ && dialog_->wasCanceled()) cancelled_ = true;
     return !cancelled_;
 }
 
 void request_progress::show_dialog(std::int64_t total) {
     dialog_ = std::make_unique<QProgressDialog>(&window_);
     dialog_->setWindowTitle(dialog_title);
-    // A cancel button that no key reaches: Return pressed again must not cancel the request.
-    auto* cancel_button = new QPushButton(QStringLiteral("Cancelar"));  // owned by the dialog
-    cancel_button->setAutoDefault(false);
-    cancel_button->setFocusPolicy(Qt::NoFocus);
-    dialog_->setCancelButton(cancel_button);
+    // The dialog's own button, made a button that no key reaches: Return pressed again must not
+    // cancel the request. (Giving the dialog a button of ours would add a second Escape
+    // shortcut, and two make Escape do nothing.)
+    dialog_->setCancelButtonText(QStringLiteral("Cancelar"));
+    if (auto* cancel_button = dialog_->findChild<QPushButton*>()) {
+        cancel_button->setAutoDefault(false);
+        cancel_button->setDefault(false);
+        cancel_button->setFocusPolicy(Qt::NoFocus);
+    }
     dialog_->setWindowModality(Qt::NonModal);
     dialog_->setAutoClose(false);
     dialog_->setAutoReset(false);

@@ -9,6 +9,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QShortcut>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -150,13 +151,15 @@ void progress_test::dialog_is_centred_wide_and_agrees_with_its_bar() {
 }
 
 void progress_test::keys_in_the_dialog_data() {
-    QTest::addColumn<int>("key");  // 0: a click on "Cancelar"
+    QTest::addColumn<int>("key");  // 0: a click on "Cancelar"; -1: the dialog's own Escape shortcut
     QTest::addColumn<bool>("cancels");
     QTest::newRow("Return") << static_cast<int>(Qt::Key_Return) << false;
     QTest::newRow("Enter") << static_cast<int>(Qt::Key_Enter) << false;
     QTest::newRow("Space") << static_cast<int>(Qt::Key_Space) << false;
     QTest::newRow("Escape") << static_cast<int>(Qt::Key_Escape) << true;
     QTest::newRow("a click on Cancelar") << 0 << true;
+    // On a desktop, Escape reaches the dialog as its shortcut rather than as a key press.
+    QTest::newRow("Escape as the dialog's shortcut") << -1 << true;
 }
 
 void progress_test::keys_in_the_dialog() {
@@ -168,11 +171,18 @@ void progress_test::keys_in_the_dialog() {
             QTest::mouseClick(dialog.findChild<QPushButton*>(), Qt::LeftButton);
             return;
         }
-        // To the dialog and to whatever has the keyboard in it, as a user's key would reach.
-        QTest::keyClick(&dialog, static_cast<Qt::Key>(key));
-        if (QWidget* focused = QApplication::focusWidget(); focused && focused != &dialog) {
-            QTest::keyClick(focused, static_cast<Qt::Key>(key));
+        if (key < 0) {
+            // Two shortcuts for one key would make the key do nothing at all.
+            QList<QShortcut*> escapes = dialog.findChildren<QShortcut*>();
+            escapes.removeIf([](QShortcut* s) { return s->key() != QKeySequence(QKeySequence::Cancel); });
+            QCOMPARE(escapes.size(), 1);
+            emit escapes.front()->activated();
+            return;
         }
+        // Through the dialog's window, as the window system delivers a user's key: shortcuts
+        // and the focused widget see it as they would on a desktop.
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QTest::keyClick(dialog.windowHandle(), static_cast<Qt::Key>(key));
     }));
     QCOMPARE(desktop_.events, cancels ? QStringList() : (QStringList{testing::success_popup, testing::open_request}));
     QCOMPARE(testing::saved_pages(), cancels ? 0 : long_request_pages);
