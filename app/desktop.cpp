@@ -10,8 +10,9 @@
 #include <QPushButton>
 #include <QUrl>
 
-#include <iostream>
 #include <stdexcept>
+
+#include "app/standard_streams.h"
 
 namespace app {
 
@@ -37,11 +38,7 @@ worksheet::desktop_services real_desktop(QWidget& window) {
                 QStringLiteral("ninguna aplicación del escritorio pudo abrir '%1'").arg(absolute).toStdString());
         }
     };
-    desktop.write_line = [](const QString& line) {
-        const QByteArray bytes = (line + u'\n').toUtf8();
-        std::cout.write(bytes.constData(), bytes.size());
-        std::cout.flush();
-    };
+    desktop.write_line = write_diagnostic_line;
     return desktop;
 }
 

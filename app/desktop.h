@@ -14,7 +14,7 @@ namespace app {
 bool install_spanish_translations(QTranslator& translator);
 
 // Pop-ups modal to `window` with one "Aceptar" button; the open request through
-// QDesktopServices, with no shell; one flushed write to standard output per line.
+// QDesktopServices, with no shell; write_diagnostic_line for the lines.
 worksheet::desktop_services real_desktop(QWidget& window);
 
 // The services of the running program: real_desktop with the real generator and writer.
