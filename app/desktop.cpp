@@ -1,17 +1,15 @@
 #include "app/desktop.h"
 
-#include <QDesktopServices>
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMessageBox>
-#include <QTranslator>
+#include <QPointer>
 #include <QPushButton>
-#include <QUrl>
+#include <QTranslator>
 
-#include <iostream>
-#include <stdexcept>
+#include "app/document_opener.h"
+#include "app/standard_streams.h"
 
 namespace app {
 
@@ -30,18 +28,11 @@ worksheet::desktop_services real_desktop(QWidget& window) {
         box.setWindowModality(Qt::WindowModal);
         box.exec();
     };
-    desktop.open_file = [](const QString& path) {
-        const QString absolute = QFileInfo(path).absoluteFilePath();
-        if (!QDesktopServices::openUrl(QUrl::fromLocalFile(absolute))) {
-            throw std::runtime_error(
-                QStringLiteral("ninguna aplicación del escritorio pudo abrir '%1'").arg(absolute).toStdString());
-        }
+    auto* opener = new document_opener(&window);  // owned by the window
+    desktop.open_file = [opener = QPointer(opener)](const QString& path, document_opener::failure_callback on_failure) {
+        if (opener) opener->open(path, std::move(on_failure));
     };
-    desktop.write_line = [](const QString& line) {
-        const QByteArray bytes = (line + u'\n').toUtf8();
-        std::cout.write(bytes.constData(), bytes.size());
-        std::cout.flush();
-    };
+    desktop.write_line = write_diagnostic_line;
     return desktop;
 }
 

@@ -13,8 +13,8 @@ namespace app {
 // it, whatever the user's locale. Returns false when the translation is not installed.
 bool install_spanish_translations(QTranslator& translator);
 
-// Pop-ups modal to `window` with one "Aceptar" button; the open request through
-// QDesktopServices, with no shell; one flushed write to standard output per line.
+// Pop-ups modal to `window` with one "Aceptar" button; the open request through a
+// document_opener owned by `window`; write_diagnostic_line for the lines.
 worksheet::desktop_services real_desktop(QWidget& window);
 
 // The services of the running program: real_desktop with the real generator and writer.

@@ -5,8 +5,10 @@
 
 #include "app/desktop.h"
 #include "app/generator_window.h"
+#include "app/standard_streams.h"
 
 int main(int argc, char** argv) {
+    app::guard_standard_streams();  // before the display connection takes a closed descriptor's place
     QApplication application(argc, argv);
     QApplication::setApplicationName(app::window_title);
     QGuiApplication::setDesktopFileName(QStringLiteral(LABERINTOS_APP_ID));

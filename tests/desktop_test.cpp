@@ -1,4 +1,5 @@
-// The real desktop's pop-ups, read through their widgets, and Qt's texts in Spanish.
+// The real desktop's pop-ups, read through their widgets, its standard-output lines, and Qt's
+// texts in Spanish.
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -8,7 +9,10 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <unistd.h>
+
 #include "app/desktop.h"
+#include "app/standard_streams.h"
 
 class desktop_test : public QObject {
     Q_OBJECT
@@ -18,6 +22,7 @@ private slots:
     void popups_data();
     void popups();
     void field_context_menu_speaks_spanish();
+    void lost_line_does_not_silence_the_next();
 
 private:
     QTranslator translator_;
@@ -73,6 +78,31 @@ void desktop_test::field_context_menu_speaks_spanish() {
     QStringList texts;
     for (QAction* action : menu->actions()) texts << action->text();
     QVERIFY2(texts.join(u' ').contains(QStringLiteral("Deshacer")), qPrintable(texts.join(u'|')));
+}
+
+void desktop_test::lost_line_does_not_silence_the_next() {
+    QWidget window;
+    const worksheet::desktop_services desktop = app::real_desktop(window);
+    app::guard_standard_streams();  // as the program starts: SIGPIPE ignored
+    std::fflush(stdout);
+    const int test_output = ::dup(STDOUT_FILENO);
+    int unread[2], read_later[2];
+    QVERIFY(::pipe(unread) == 0 && ::pipe(read_later) == 0);
+    ::close(unread[0]);
+
+    // Standard output first a pipe that nobody reads, then one that is read: no test macro
+    // until the test's own output is back.
+    ::dup2(unread[1], STDOUT_FILENO);
+    desktop.write_line(QStringLiteral("perdida"));
+    ::dup2(read_later[1], STDOUT_FILENO);
+    desktop.write_line(QStringLiteral("llega"));
+    ::dup2(test_output, STDOUT_FILENO);
+    for (const int descriptor : {test_output, unread[1], read_later[1]}) ::close(descriptor);
+
+    char received[64] = {};
+    const ssize_t size = ::read(read_later[0], received, sizeof received);
+    ::close(read_later[0]);
+    QCOMPARE(QByteArray(received, size > 0 ? static_cast<int>(size) : 0), QByteArray("llega\n"));
 }
 
 QTEST_MAIN(desktop_test)

@@ -36,6 +36,7 @@ private slots:
     }
 
     void saves_into_a_real_folder();
+    void failing_open_request_is_a_line_after_the_success_data();
     void failing_open_request_is_a_line_after_the_success();
     void failing_success_popup_is_a_line_and_no_open_request();
     void failed_save_data();
@@ -63,13 +64,33 @@ void save_test::saves_into_a_real_folder() {
     QCOMPARE(package->keys().filter(QStringLiteral("word/media/")).size(), 3);
 }
 
+void save_test::failing_open_request_is_a_line_after_the_success_data() {
+    QTest::addColumn<bool>("later");
+    QTest::newRow("at once") << false;
+    QTest::newRow("after the save has returned") << true;  // what it reports holds no dangling reference
+}
+
 void save_test::failing_open_request_is_a_line_after_the_success() {
+    QFETCH(bool, later);
+    // A relative name, as the window gives: the pop-up still tells where the document is.
+    const QString earlier_folder = QDir::currentPath();
+    const auto back = qScopeGuard([&] { QDir::setCurrent(earlier_folder); });
+    QVERIFY(QDir::setCurrent(folder_->path()));
+    const QString absolute = QDir::current().absoluteFilePath(QStringLiteral("laberinto.docx"));
+
     recording_desktop desktop;
-    desktop.open_fails = true;
-    worksheet::save_mazes_to_word(some_mazes(1), QStringLiteral("T"), desktop.services(), path());
-    QCOMPARE(desktop.events, (QStringList{success_popup, QStringLiteral("open: ") + path(),
-                                          QStringLiteral("line: Error al guardar el documento: no hay aplicación")}));
-    QVERIFY(testing::read_package(path()));
+    desktop.open_fails = !later;
+    worksheet::save_mazes_to_word(some_mazes(1), QStringLiteral("T"), desktop.services(), QStringLiteral("laberinto.docx"));
+    const QStringList before_failure{success_popup, QStringLiteral("open: laberinto.docx")};
+    if (later) {
+        QCOMPARE(desktop.events, before_failure);
+        desktop.open_failure(QStringLiteral("no hay aplicación"));
+    }
+    QCOMPARE(desktop.events,
+             (before_failure + QStringList{QStringLiteral("line: Error al guardar el documento: no hay aplicación"),
+                                           QStringLiteral("popup error: Error | El documento se ha guardado en '%1'.\n\n"
+                                                          "No hay aplicación").arg(absolute)}));
+    QVERIFY(testing::read_package(absolute));
 }
 
 void save_test::failing_success_popup_is_a_line_and_no_open_request() {

@@ -16,8 +16,9 @@ struct desktop_services {
     // when the user has dismissed it.
     std::function<void(popup_kind kind, const QString& first, const QString& second)> show_popup;
     // Asks the desktop to open `path` with the application associated with its type, without
-    // waiting for it. Throws std::runtime_error, with a Spanish text, when nothing can open it.
-    std::function<void(const QString& path)> open_file;
+    // waiting for it; when the opener cannot start or fails, now or later, calls `on_failure`
+    // with the reason (Spanish, naming the document by its absolute path). Never throws.
+    std::function<void(const QString& path, std::function<void(const QString& reason)> on_failure)> open_file;
     // Writes `line` and a line break to standard output, in one write.
     std::function<void(const QString& line)> write_line;
 };

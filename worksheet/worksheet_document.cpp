@@ -1,5 +1,7 @@
 #include "worksheet/worksheet_document.h"
 
+#include <QFileInfo>
+
 #include "docx/body_writer.h"
 #include "docx/document.h"
 #include "docx/package_writer.h"
@@ -41,6 +43,21 @@ docx::document_content worksheet_content(const std::vector<maze::maze_grid>& maz
     return content;
 }
 
+// What a failed open request reports: the line, then an "Error" pop-up that tells where the
+// document is. It may run long after the save has returned, so it holds copies only.
+std::function<void(const QString&)> open_failure_report(const desktop_services& desktop, const QString& absolute_path) {
+    return [write_line = desktop.write_line, show_popup = desktop.show_popup, absolute_path](const QString& reason) {
+        write_line(save_failure_prefix + reason);
+        try {
+            show_popup(popup_kind::error, QStringLiteral("Error"),
+                       QStringLiteral("El documento se ha guardado en '%1'.\n\n%2%3")
+                           .arg(absolute_path, reason.left(1).toUpper(), reason.mid(1)));
+        } catch (const std::exception&) {
+            // The line above already reports the failure; a failing pop-up adds nothing to it.
+        }
+    };
+}
+
 }  // namespace
 
 void write_worksheet(QIODevice& device, const std::vector<maze::maze_grid>& mazes, const QString& title,
@@ -65,7 +82,7 @@ void save_mazes_to_word(const std::vector<maze::maze_grid>& mazes, const QString
     try {
         desktop.show_popup(popup_kind::information, QStringLiteral("¡Éxito!"),
                            QStringLiteral("Los laberintos se han guardado correctamente en 'laberinto.docx'"));
-        desktop.open_file(filename);
+        desktop.open_file(filename, open_failure_report(desktop, QFileInfo(filename).absoluteFilePath()));
     } catch (const std::exception& failure) {
         desktop.write_line(save_failure_prefix + QString::fromStdString(failure.what()));
     }

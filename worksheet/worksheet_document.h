@@ -25,9 +25,11 @@ inline const QString default_filename = QStringLiteral("laberinto.docx");
 // their pictures and the completion of the file are reported to `progress`.
 //
 // A failed save writes "Error al guardar el documento: " and the reason to standard output and
-// shows it in an "Error" pop-up, leaving an earlier file untouched; a failing success pop-up or
-// open request writes the same line. None of these escape. What does escape, with nothing
-// saved: request_cancelled when `progress` returns false, and any failure to build a page.
+// shows it in an "Error" pop-up, leaving an earlier file untouched; a failing success pop-up
+// writes the same line. A failed open request, reported at once or after this has returned,
+// writes the line too, then shows an "Error" pop-up that tells where the document was saved.
+// None of these escape. What does escape, with nothing saved: request_cancelled when
+// `progress` returns false, and any failure to build a page.
 void save_mazes_to_word(const std::vector<maze::maze_grid>& mazes, const QString& title,
                         const desktop_services& desktop, const QString& filename = default_filename,
                         const progress_callback& progress = {});

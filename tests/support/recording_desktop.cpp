@@ -9,9 +9,10 @@ worksheet::desktop_services recording_desktop::services() {
         events << QStringLiteral("popup %1: %2 | %3").arg(name, first, second);
         if (popup_fails) throw std::runtime_error("la ventana emergente falló");
     };
-    services.open_file = [this](const QString& path) {
+    services.open_file = [this](const QString& path, std::function<void(const QString&)> on_failure) {
         events << QStringLiteral("open: ") + path;
-        if (open_fails) throw std::runtime_error("no hay aplicación");
+        if (open_fails) on_failure(QStringLiteral("no hay aplicación"));
+        else open_failure = std::move(on_failure);
     };
     services.write_line = [this](const QString& line) { events << QStringLiteral("line: ") + line; };
     return services;

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 #include "worksheet/desktop_services.h"
 
 namespace testing {
@@ -13,7 +15,10 @@ struct recording_desktop {
     // "line: <text>".
     QStringList events;
     bool popup_fails = false;
-    bool open_fails = false;
+    bool open_fails = false;  // the open request reports "no hay aplicación" at once
+    // The failure report of the last open request that did not fail at once, for a test to
+    // call later, as an opener that fails after the save has returned does.
+    std::function<void(const QString& reason)> open_failure;
 
     worksheet::desktop_services services();
     QStringList lines() const { return events.filter(QStringLiteral("line: ")); }
