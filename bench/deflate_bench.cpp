@@ -20,7 +20,7 @@ enum class layout { up_everywhere, first_rows_unfiltered };
 
 // The rows of maze_image as PNG sees them: one filter byte, then 150 bytes of pixels.
 std::vector<std::uint8_t> filtered_rows(int size, layout how) {
-    std::mt19937_64 engine(42);
+    maze::random_engine engine(42);
     const QImage image = worksheet::maze_image(maze::generate_maze(size, size, engine));
     const auto width = static_cast<std::size_t>(image.width() / 8);
     std::vector<std::uint8_t> rows;

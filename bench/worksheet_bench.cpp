@@ -38,7 +38,7 @@ QByteArray reference_png(const maze::maze_grid& maze) {
 template <QByteArray (*encode)(const maze::maze_grid&)>
 void picture(benchmark::State& state) {
     const int size = static_cast<int>(state.range(0));
-    std::mt19937_64 engine(42);
+    maze::random_engine engine(42);
     const maze::maze_grid grid = maze::generate_maze(size, size, engine);
     std::int64_t bytes = 0;
     for (auto _ : state) {
