@@ -15,7 +15,7 @@ int main(int argc, char** argv) {
     const int pages = argc > 1 ? std::atoi(argv[1]) : 10000;
     QTemporaryDir folder;
     const QString path = argc > 2 ? QString::fromLocal8Bit(argv[2]) : folder.filePath(QStringLiteral("laberinto.docx"));
-    worksheet::desktop_services quiet{[](auto, const auto&, const auto&) {}, [](const auto&) {},
+    worksheet::desktop_services quiet{[](auto, const auto&, const auto&) {}, [](const auto&, const auto&) {},
                                       [](const QString& line) { std::puts(qPrintable(line)); }};
     QElapsedTimer timer;
     timer.start();

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <vector>
 
 #include "maze/maze_generator.h"
@@ -14,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int height = maze::min_size + data[1] % (maze::max_size - maze::min_size + 1);
     std::vector<std::uint32_t> words(data + 2, data + size);
     std::seed_seq seed(words.begin(), words.end());
-    std::mt19937_64 engine(seed);
+    maze::random_engine engine(seed);
     const maze::maze_grid grid = maze::generate_maze(width, height, engine);
     if (const auto defect = testing::maze_defect(grid, width, height)) {
         std::fprintf(stderr, "%dx%d: %s\n", width, height, defect->c_str());

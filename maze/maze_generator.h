@@ -10,8 +10,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <random>
 #include <vector>
+
+#include "maze/random_engine.h"
 
 namespace maze {
 
@@ -46,15 +47,18 @@ private:
 constexpr int normalised_size(int size) { return size % 2 == 0 ? size + 1 : size; }
 
 // A new random maze of normalised_size(width) columns and normalised_size(height) rows, drawn
-// from `engine`. The caller keeps both sizes within min_size..max_size.
+// from `engine`: the start room's column, then its row, each uniformly among the rooms; then,
+// at every room the carving enters, one uniform draw among the 24 orders of its directions
+// (all draws by uniform_below). The caller keeps both sizes within min_size..max_size.
 // Example: generate_maze(6, 8, engine) is 7 cells wide and 9 high.
-maze_grid generate_maze(int width, int height, std::mt19937_64& engine);
+maze_grid generate_maze(int width, int height, random_engine& engine);
 
 // As above, drawn from the run's engine (see run_engine).
 maze_grid generate_maze(int width, int height);
 
-// The run's single engine: seeded once, unpredictably, from std::random_device on first use,
-// and shared by every maze of the run. Not safe to use from several threads at once.
-std::mt19937_64& run_engine();
+// The run's single engine: seeded once, unpredictably, from std::random_device through
+// std::seed_seq on first use, and shared by every maze of the run. Not safe to use from several
+// threads at once.
+random_engine& run_engine();
 
 }  // namespace maze

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <vector>
 
 #include "maze/maze_generator.h"
 #include "support/maze_checks.h"
@@ -18,15 +19,23 @@ int passage_count(const maze_grid& grid) {
 }
 
 // The carving written as the plain recursion it stands for; the generator must match it draw
-// for draw, so a change in when directions are shuffled or tested shows up as a different maze.
-maze_grid reference_maze(int width, int height, std::mt19937_64& engine) {
+// for draw, so a change in when directions are drawn or tested shows up as a different maze.
+// A room's order is one draw among the 24, read as a Lehmer code: the draw's first factor picks
+// among the four directions, the next among the three left, the last among the two left.
+maze_grid reference_maze(int width, int height, maze::random_engine& engine) {
     width = maze::normalised_size(width);
     height = maze::normalised_size(height);
     maze_grid grid(width, height, maze::wall);
-    const std::array<std::pair<int, int>, 4> directions{{{0, 2}, {2, 0}, {0, -2}, {-2, 0}}};
+    const std::vector<std::pair<int, int>> directions{{0, 2}, {2, 0}, {0, -2}, {-2, 0}};
     auto carve = [&](auto& self, int x, int y) -> void {
-        auto order = directions;
-        std::shuffle(order.begin(), order.end(), engine);
+        std::uint32_t code = maze::uniform_below(engine, 24);
+        std::vector<std::pair<int, int>> left = directions, order;
+        for (const std::uint32_t radix : {6, 2, 1}) {
+            order.push_back(left[code / radix]);
+            left.erase(left.begin() + code / radix);
+            code %= radix;
+        }
+        order.push_back(left.front());
         for (const auto& [dx, dy] : order) {
             const int nx = x + dx, ny = y + dy;
             if (nx >= 0 && nx < width && ny >= 0 && ny < height && grid.at(nx, ny) == maze::wall) {
@@ -36,16 +45,24 @@ maze_grid reference_maze(int width, int height, std::mt19937_64& engine) {
             }
         }
     };
-    std::uniform_int_distribution<int> column(0, (width - 3) / 2);
-    const int start_x = 1 + 2 * column(engine);
-    std::uniform_int_distribution<int> row(0, (height - 3) / 2);
-    const int start_y = 1 + 2 * row(engine);
+    const int start_x = 1 + 2 * static_cast<int>(maze::uniform_below(engine, static_cast<std::uint32_t>((width - 1) / 2)));
+    const int start_y = 1 + 2 * static_cast<int>(maze::uniform_below(engine, static_cast<std::uint32_t>((height - 1) / 2)));
     grid.set(start_x, start_y, maze::passage);
     carve(carve, start_x, start_y);
     grid.set(1, 0, maze::passage);
     grid.set(width - 2, height - 1, maze::passage);
     return grid;
 }
+
+// An engine that returns the given results, for draws whose every engine result is chosen.
+struct scripted_engine {
+    using result_type = std::uint64_t;
+    static constexpr result_type min() { return 0; }
+    static constexpr result_type max() { return ~result_type{0}; }
+    result_type operator()() { return results.at(used++); }
+    std::vector<result_type> results;
+    std::size_t used = 0;
+};
 
 }  // namespace
 
@@ -60,6 +77,8 @@ private slots:
     void matches_the_recursive_carving_data();
     void matches_the_recursive_carving();
     void all_four_shapes_of_the_smallest_maze_are_equally_likely();
+    void all_24_orders_are_equally_likely();
+    void uniform_below_draws_again_where_bands_are_unequal();
     void seeds_decide_the_maze();
     void run_engine_gives_fresh_mazes();
 };
@@ -84,7 +103,7 @@ void maze_test::structure() {
     QFETCH(int, height);
     QFETCH(int, expected_width);
     QFETCH(int, expected_height);
-    std::mt19937_64 engine(static_cast<std::uint64_t>(width * 100 + height));
+    maze::random_engine engine(static_cast<std::uint64_t>(width * 100 + height));
 
     for (int round = 0; round < 20; ++round) {
         const maze_grid grid = maze::generate_maze(width, height, engine);
@@ -110,7 +129,7 @@ void maze_test::broken_mazes_are_caught() {
     QFETCH(int, x);
     QFETCH(int, y);
     QFETCH(QString, defect);
-    std::mt19937_64 engine(5);
+    maze::random_engine engine(5);
     maze_grid grid = maze::generate_maze(5, 5, engine);
     QVERIFY(!testing::maze_defect(grid, 5, 5));
     grid.set(x, y, grid.at(x, y) == maze::wall ? maze::passage : maze::wall);
@@ -136,7 +155,7 @@ void maze_test::matches_the_recursive_carving() {
     QFETCH(int, width);
     QFETCH(int, height);
     for (std::uint64_t seed = 1; seed <= 50; ++seed) {
-        std::mt19937_64 engine(seed), reference_engine(seed);
+        maze::random_engine engine(seed), reference_engine(seed);
         QVERIFY2(maze::generate_maze(width, height, engine) == reference_maze(width, height, reference_engine),
                  qPrintable(QStringLiteral("seed %1").arg(seed)));
         QCOMPARE(engine(), reference_engine());  // same number of draws
@@ -147,7 +166,7 @@ void maze_test::all_four_shapes_of_the_smallest_maze_are_equally_likely() {
     // A 5x5 maze's four rooms form a ring of four connectors; the shape is the one left closed.
     const std::array<std::pair<int, int>, 4> connectors{{{2, 1}, {1, 2}, {3, 2}, {2, 3}}};
     std::map<int, int> shapes;
-    std::mt19937_64 engine(20261220);
+    maze::random_engine engine(20261220);
     constexpr int samples = 40000;
     for (int i = 0; i < samples; ++i) {
         const maze_grid grid = maze::generate_maze(5, 5, engine);
@@ -171,8 +190,39 @@ void maze_test::all_four_shapes_of_the_smallest_maze_are_equally_likely() {
     QVERIFY2(chi_square < 27.9, qPrintable(QStringLiteral("chi-square %1").arg(chi_square)));
 }
 
+void maze_test::all_24_orders_are_equally_likely() {
+    // A room's order is the draw below; each of the 24 must come up equally often.
+    maze::random_engine engine(20261221);
+    std::array<int, 24> counts{};
+    constexpr int samples = 240000;
+    for (int i = 0; i < samples; ++i) ++counts.at(maze::uniform_below(engine, 24));
+    double chi_square = 0;
+    for (const int count : counts) {
+        const double expected = samples / 24.0;
+        chi_square += (count - expected) * (count - expected) / expected;
+    }
+    // 23 degrees of freedom: 64.0 is exceeded by chance once in a hundred thousand runs.
+    QVERIFY2(chi_square < 64.0, qPrintable(QStringLiteral("chi-square %1").arg(chi_square)));
+}
+
+void maze_test::uniform_below_draws_again_where_bands_are_unequal() {
+    // For n = 24 the upper 32 bits x of a result are rejected when x * 24 mod 2^32 < 2^32 mod 24
+    // = 16: x = 0 (product 0) and x = 178956971 (product 2^32 + 8) are, x = 2^32 - 1 is not and
+    // gives 23. A draw by modulo or by a plain multiply would stop at the first result.
+    scripted_engine engine{{0, std::uint64_t{178956971} << 32, ~std::uint64_t{0}}};
+    QCOMPARE(maze::uniform_below(engine, 24), 23U);
+    QCOMPARE(engine.used, std::size_t{3});
+
+    // The lowest accepted x of the first band, and a draw from one value, which takes any result.
+    scripted_engine first_band{{std::uint64_t{1} << 32}};
+    QCOMPARE(maze::uniform_below(first_band, 24), 0U);
+    scripted_engine single{{0}};
+    QCOMPARE(maze::uniform_below(single, 1), 0U);
+    QCOMPARE(single.used, std::size_t{1});
+}
+
 void maze_test::seeds_decide_the_maze() {
-    std::mt19937_64 first(7), same(7), other(8);
+    maze::random_engine first(7), same(7), other(8);
     const maze_grid maze_a = maze::generate_maze(21, 21, first);
     QCOMPARE(maze::generate_maze(21, 21, same), maze_a);
     QVERIFY(maze::generate_maze(21, 21, other) != maze_a);

@@ -39,7 +39,7 @@ void office_test::three_pages_in_libreoffice() {
     }
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    std::mt19937_64 engine(3);
+    maze::random_engine engine(3);
     std::vector<maze::maze_grid> mazes;
     for (int i = 0; i < 3; ++i) mazes.push_back(maze::generate_maze(51, 51, engine));
     testing::recording_desktop desktop;

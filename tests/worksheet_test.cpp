@@ -7,7 +7,6 @@
 
 #include "support/fixtures.h"
 #include "support/package_reader.h"
-#include "worksheet/maze_picture.h"
 #include "worksheet/worksheet_document.h"
 
 using testing::some_mazes;
@@ -35,8 +34,6 @@ private slots:
     void pages();
     void titles_data();
     void titles();
-    void picture_data();
-    void picture();
     void stages_are_reported_in_order();
 };
 
@@ -118,46 +115,6 @@ void worksheet_test::titles() {
     const auto report = testing::check_docx(path, &passed);
     if (!report) QSKIP("check-docx or xmllint is not available here: the package checks were not run");
     QVERIFY2(passed, qPrintable(*report));
-}
-
-void worksheet_test::picture_data() {
-    QTest::addColumn<int>("width");
-    QTest::addColumn<int>("height");
-    QTest::newRow("5x5") << 5 << 5;
-    QTest::newRow("21x51") << 21 << 51;
-    QTest::newRow("51x5") << 51 << 5;
-    QTest::newRow("51x51") << 51 << 51;
-}
-
-void worksheet_test::picture() {
-    QFETCH(int, width);
-    QFETCH(int, height);
-    const maze::maze_grid grid = some_mazes(1, width, height).front();
-    const QImage image = QImage::fromData(worksheet::render_maze_picture(grid), "PNG");
-    QCOMPARE(image.size(), QSize(1200, 1200));
-    QCOMPARE(image.depth(), 1);
-    QCOMPARE(image.dotsPerMeterX(), 5906);  // 150 dpi
-    const QRgb silver = qRgb(192, 192, 192), white = qRgb(255, 255, 255);
-    QCOMPARE(image.colorTable(), (QList<QRgb>{white, silver}));
-
-    const int cell = 1200 / std::max(width, height);
-    const int left = (1200 - cell * width) / 2, top = (1200 - cell * height) / 2;
-    QVERIFY(std::abs(left - (1200 - cell * width - left)) <= 1);  // centred
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const QRgb expected = grid.at(x, y) == maze::wall ? silver : white;
-            const QPoint centre(left + x * cell + cell / 2, top + y * cell + cell / 2);
-            QVERIFY2(image.pixel(centre) == expected, qPrintable(QStringLiteral("cell (%1, %2)").arg(x).arg(y)));
-        }
-    }
-    // The entrance is a gap in the top wall over the second column, the exit one in the bottom
-    // wall over the second column from the right; the corners beside them are wall.
-    const auto pixel_of = [&](int x, int y) { return image.pixel(left + x * cell + cell / 2, top + y * cell + cell / 2); };
-    QCOMPARE(pixel_of(1, 0), white);
-    QCOMPARE(pixel_of(0, 0), silver);
-    QCOMPARE(pixel_of(width - 2, height - 1), white);
-    QCOMPARE(pixel_of(width - 1, height - 1), silver);
-    QCOMPARE(image.pixel(0, 0), cell * width == 1200 && cell * height == 1200 ? silver : white);
 }
 
 void worksheet_test::stages_are_reported_in_order() {

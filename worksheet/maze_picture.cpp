@@ -1,16 +1,15 @@
 #include "worksheet/maze_picture.h"
 
-#include <QBuffer>
-#include <QImageWriter>
-
 #include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <string>
 
+#include "worksheet/maze_png.h"
+
 namespace worksheet {
 
-QImage maze_image(const maze::maze_grid& maze) {
+picture_layout layout_of(const maze::maze_grid& maze) {
     const bool drawable = maze.width > 0 && maze.height > 0 && maze.width <= picture_pixels &&
                           maze.height <= picture_pixels &&
                           maze.cells.size() == static_cast<std::size_t>(maze.width) * static_cast<std::size_t>(maze.height);
@@ -18,17 +17,18 @@ QImage maze_image(const maze::maze_grid& maze) {
         throw std::invalid_argument("no se puede dibujar un laberinto de " + std::to_string(maze.width) + "x" +
                                     std::to_string(maze.height) + " celdas");
     }
+    const int cell = picture_pixels / std::max(maze.width, maze.height);
+    return {cell, (picture_pixels - cell * maze.width) / 2, (picture_pixels - cell * maze.height) / 2};
+}
+
+QImage maze_image(const maze::maze_grid& maze) {
+    const auto [cell, left, top] = layout_of(maze);
     QImage image(picture_pixels, picture_pixels, QImage::Format_Mono);
     if (image.isNull()) throw std::bad_alloc();
     image.setColorTable({passage_colour, wall_colour});
-    constexpr int dots_per_metre = 5906;  // 150 dpi
-    image.setDotsPerMeterX(dots_per_metre);
-    image.setDotsPerMeterY(dots_per_metre);
+    image.setDotsPerMeterX(picture_dots_per_metre);
+    image.setDotsPerMeterY(picture_dots_per_metre);
     image.fill(0);
-
-    const int cell = picture_pixels / std::max(maze.width, maze.height);
-    const int left = (picture_pixels - cell * maze.width) / 2;
-    const int top = (picture_pixels - cell * maze.height) / 2;
     const auto bytes_per_line = static_cast<std::size_t>(image.bytesPerLine());
 
     // Each row of cells is one scanline repeated `cell` times: build it once, copy it down.
@@ -46,14 +46,10 @@ QImage maze_image(const maze::maze_grid& maze) {
 }
 
 QByteArray render_maze_picture(const maze::maze_grid& maze) {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    if (!writer.write(maze_image(maze))) {
-        throw std::runtime_error("no se pudo codificar la imagen del laberinto: " + writer.errorString().toStdString());
-    }
-    return png;
+    thread_local maze_png_encoder encoder;
+    const std::span<const std::uint8_t> png = encoder.encode(maze);
+    // A copy of a few kilobytes: the caller owns it, and the encoder's buffers stay its own.
+    return QByteArray(reinterpret_cast<const char*>(png.data()), static_cast<qsizetype>(png.size()));
 }
 
 }  // namespace worksheet

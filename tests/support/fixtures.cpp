@@ -5,7 +5,7 @@
 namespace testing {
 
 std::vector<maze::maze_grid> some_mazes(int count, int width, int height) {
-    std::mt19937_64 engine(static_cast<std::uint64_t>(count));
+    maze::random_engine engine(static_cast<std::uint64_t>(count));
     std::vector<maze::maze_grid> mazes;
     for (int i = 0; i < count; ++i) mazes.push_back(maze::generate_maze(width, height, engine));
     return mazes;

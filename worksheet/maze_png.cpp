@@ -1,0 +1,148 @@
+#include "worksheet/maze_png.h"
+
+#include <isa-l/igzip_lib.h>
+
+#include <array>
+#include <bit>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+
+#include "worksheet/png_chunks.h"
+
+namespace worksheet {
+namespace {
+
+constexpr std::size_t row_pixels_bytes = picture_pixels / 8;  // one bit a pixel
+constexpr std::size_t row_bytes = 1 + row_pixels_bytes;        // the filter byte first
+constexpr std::size_t rows_bytes = row_bytes * picture_pixels;
+constexpr std::uint8_t filter_none = 0;
+constexpr std::uint8_t filter_up = 2;  // each byte minus the one above it
+// Room for the deflate stream however little it compresses: the library falls back to stored
+// blocks, 5 bytes for every 65,535, inside the zlib header and checksum.
+constexpr std::size_t deflate_capacity = rows_bytes + rows_bytes / 1024 + 256;
+
+png::palette_picture picture_format() {
+    const auto rgb = [](QRgb colour) {
+        return std::array<std::uint8_t, 3>{static_cast<std::uint8_t>(qRed(colour)), static_cast<std::uint8_t>(qGreen(colour)),
+                                           static_cast<std::uint8_t>(qBlue(colour))};
+    };
+    return {picture_pixels, picture_pixels, 1, picture_dots_per_metre, {rgb(passage_colour), rgb(wall_colour)}};
+}
+
+// A scanline as 64-bit words, the leftmost pixel in the most significant bit, as PNG orders
+// pixels in a byte: setting a run of walls costs a few word operations however long it is.
+constexpr std::size_t row_words = (picture_pixels + 63) / 64;
+using row_bits = std::array<std::uint64_t, row_words>;
+
+// Sets pixels [from, to) of `bits`; from < to.
+void set_pixels(row_bits& bits, int from, int to) {
+    const auto first = static_cast<std::size_t>(from >> 6);
+    const auto last = static_cast<std::size_t>((to - 1) >> 6);
+    const std::uint64_t head = ~std::uint64_t{0} >> (from & 63);
+    const std::uint64_t tail = ~std::uint64_t{0} << (63 - ((to - 1) & 63));
+    if (first == last) {
+        bits[first] |= head & tail;
+        return;
+    }
+    bits[first] |= head;
+    for (std::size_t word = first + 1; word < last; ++word) bits[word] = ~std::uint64_t{0};
+    bits[last] |= tail;
+}
+
+// Writes the row_pixels_bytes bytes of `bits` to `line`, most significant byte first.
+void store_pixels(const row_bits& bits, std::uint8_t* line) {
+    const auto big_endian = [](std::uint64_t word) {
+        if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+        return word;
+    };
+    constexpr std::size_t whole_words = row_pixels_bytes / 8;
+    for (std::size_t word = 0; word < whole_words; ++word) {
+        const std::uint64_t bytes = big_endian(bits[word]);
+        std::memcpy(line + 8 * word, &bytes, 8);
+    }
+    if constexpr (constexpr std::size_t rest = row_pixels_bytes % 8; rest != 0) {
+        const std::uint64_t bytes = big_endian(bits[whole_words]);
+        std::memcpy(line + 8 * whole_words, &bytes, rest);
+    }
+}
+
+}  // namespace
+
+maze_png_encoder::maze_png_encoder()
+    : rows_(rows_bytes, 0), stream_(std::make_unique<isal_zstream>()) {
+    for (std::size_t row = 0; row < rows_bytes; row += row_bytes) rows_[row] = filter_up;
+    written_rows_.reserve(picture_pixels + 1);
+    png_ = png::png_head(picture_format());
+    head_size_ = png_.size();
+    png_.resize(head_size_ + png::chunk_head + deflate_capacity + png::chunk_tail + png::png_end.size());
+}
+
+maze_png_encoder::~maze_png_encoder() = default;
+maze_png_encoder::maze_png_encoder(maze_png_encoder&&) noexcept = default;
+maze_png_encoder& maze_png_encoder::operator=(maze_png_encoder&&) noexcept = default;
+
+// All scanlines start as filter Up over zeros: white, or the row above repeated. Only the first
+// scanline of each row of cells, and the first white one below the maze, are written unfiltered;
+// the next picture turns those back into zeros before writing its own.
+void maze_png_encoder::build_rows(const maze::maze_grid& maze, const picture_layout& layout) {
+    for (const int row : written_rows_) {
+        std::uint8_t* line = rows_.data() + static_cast<std::size_t>(row) * row_bytes;
+        line[0] = filter_up;
+        std::memset(line + 1, 0, row_pixels_bytes);
+    }
+    written_rows_.clear();
+
+    const auto [cell, left, top] = layout;
+    for (int y = 0; y < maze.height; ++y) {
+        const int row = top + y * cell;
+        std::uint8_t* line = rows_.data() + static_cast<std::size_t>(row) * row_bytes;
+        line[0] = filter_none;
+        const int width = maze.width;
+        const std::uint8_t* cells = maze.cells.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+        row_bits bits{};
+        for (int x = 0; x < width;) {
+            if (cells[x] != maze::wall) {
+                ++x;
+                continue;
+            }
+            int end = x + 1;
+            while (end < width && cells[end] == maze::wall) ++end;
+            set_pixels(bits, left + x * cell, left + end * cell);
+            x = end;
+        }
+        store_pixels(bits, line + 1);
+        written_rows_.push_back(row);
+    }
+    // Below the maze, the white rows would otherwise repeat its last row.
+    if (const int below = top + maze.height * layout.cell; below < picture_pixels) {
+        rows_[static_cast<std::size_t>(below) * row_bytes] = filter_none;
+        written_rows_.push_back(below);
+    }
+}
+
+std::span<const std::uint8_t> maze_png_encoder::encode(const maze::maze_grid& maze) {
+    build_rows(maze, layout_of(maze));
+
+    isal_zstream& stream = *stream_;
+    isal_deflate_stateless_init(&stream);
+    stream.level = 1;  // the fastest level that builds its own Huffman codes
+    stream.gzip_flag = IGZIP_ZLIB;
+    stream.end_of_stream = 1;
+    stream.flush = NO_FLUSH;
+    stream.next_in = rows_.data();
+    stream.avail_in = static_cast<std::uint32_t>(rows_.size());
+    std::uint8_t* idat = png_.data() + head_size_;
+    stream.next_out = idat + png::chunk_head;
+    stream.avail_out = static_cast<std::uint32_t>(deflate_capacity);
+    if (const int status = isal_deflate_stateless(&stream); status != COMP_OK || stream.avail_in != 0) {
+        throw std::runtime_error("no se pudo comprimir la imagen del laberinto (ISA-L, código " + std::to_string(status) + ")");
+    }
+
+    std::size_t size = head_size_ + png::frame_chunk(idat, "IDAT", stream.total_out);
+    std::memcpy(png_.data() + size, png::png_end.data(), png::png_end.size());
+    size += png::png_end.size();
+    return {png_.data(), size};
+}
+
+}  // namespace worksheet
