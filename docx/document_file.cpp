@@ -24,7 +24,7 @@ namespace {
 // What is written is held back up to this much and passed to the system in one call: the
 // zip writer's many small writes, and its seeks back over what it has just written, then
 // cost nothing.
-constexpr std::size_t held_limit = 1 << 20;
+constexpr std::size_t held_limit = 64 * 1024;
 
 // A name beside the document that is hidden and no one else's.
 QByteArray hidden_name_for(const QByteArray& name) {

@@ -1,8 +1,10 @@
 #include "maze/maze_generator.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <random>
+#include <vector>
 
 namespace maze {
 namespace {
@@ -80,7 +82,8 @@ unsigned random_order_start(random_engine& engine) { return 4 * uniform_below(en
 // them. A room goes on the stack only if one of its later directions leads to an unopened room
 // as it leaves: a room once opened stays open, so any other would find nothing on its return.
 void carve_path(std::uint8_t* cells, int stride, int start, std::size_t rooms, random_engine& engine) {
-    std::vector<carve_frame> stack(rooms);
+    thread_local std::vector<carve_frame> stack;  // kept from maze to maze
+    stack.resize(std::max(stack.size(), rooms));
     std::size_t depth = 0;
     int at = start;
     unsigned progress = random_order_start(engine);
@@ -119,26 +122,23 @@ maze_grid generate_maze(int width, int height, random_engine& engine) {
     const int stride = width + 2;
     const auto framed_row = [stride](int y) { return static_cast<std::size_t>(y + 1) * static_cast<std::size_t>(stride) + 1; };
 
-    std::vector<std::uint8_t> cells(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height + 2), passage);
-    for (int y = 0; y < height; ++y) std::memset(cells.data() + framed_row(y), wall, static_cast<std::size_t>(width));
+    // The framed grid is scratch, kept from maze to maze; the maze itself gets a grid of exactly
+    // its size, so that a long worksheet's mazes take no more memory than their cells.
+    thread_local std::vector<std::uint8_t> framed;
+    framed.assign(static_cast<std::size_t>(stride) * static_cast<std::size_t>(height + 2), passage);
+    for (int y = 0; y < height; ++y) std::memset(framed.data() + framed_row(y), wall, static_cast<std::size_t>(width));
 
     const int start_x = random_room_coordinate(width, engine);
     const int start_y = random_room_coordinate(height, engine);
     const auto start = static_cast<int>(framed_row(start_y)) + start_x;
-    cells[static_cast<std::size_t>(start)] = passage;
-    carve_path(cells.data(), stride, start, static_cast<std::size_t>((width / 2) * (height / 2)), engine);
+    framed[static_cast<std::size_t>(start)] = passage;
+    carve_path(framed.data(), stride, start, static_cast<std::size_t>((width / 2) * (height / 2)), engine);
 
-    // Drop the frame: each row moves to its place in a grid `width` wide, never after where it was.
+    maze_grid grid(width, height, wall);
     for (int y = 0; y < height; ++y) {
-        std::memmove(cells.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width), cells.data() + framed_row(y),
-                     static_cast<std::size_t>(width));
+        std::memcpy(grid.cells.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width), framed.data() + framed_row(y),
+                    static_cast<std::size_t>(width));
     }
-    cells.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
-
-    maze_grid grid;
-    grid.width = width;
-    grid.height = height;
-    grid.cells = std::move(cells);
     grid.set(1, 0, passage);                   // entrance, above the top-left room
     grid.set(width - 2, height - 1, passage);  // exit, below the bottom-right room
     return grid;
