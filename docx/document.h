@@ -58,6 +58,9 @@ struct pixel_size {
 
 class body_writer;  // docx/body_writer.h
 
+// What the writer is doing when it calls document_content::working.
+enum class save_phase { relationships, completing };
+
 struct document_content {
     document_properties properties;
     page_setup page;
@@ -66,17 +69,19 @@ struct document_content {
     // The PNG bytes of picture `index`, asked once per picture, in order, after the body.
     // May throw: nothing is then saved.
     std::function<QByteArray(int index)> picture_png;
-    // Called after the last picture, before the package is completed, and again once the file
-    // is on disk, just before it takes the document's place: the slow steps of the end of a
-    // save. May throw to abandon the save, the earlier document then untouched. May be empty.
-    std::function<void()> finishing;
+    // Called now and then while the writer works on its own between the callbacks above, which
+    // for a long document takes a while: as it writes the relationships of the document part
+    // (one a picture), and as it completes the package and flushes it to disk; and once more
+    // just before the file takes the document's place. May throw to abandon the save, the
+    // earlier document then untouched. May be empty.
+    std::function<void(save_phase phase)> working;
 };
 
 // Writes `content` as a .docx package to `path`, replacing any file there only when the whole
 // package is on disk (see docx/document_file.h for how, and for a folder that refuses new
 // files). Throws save_error, naming the document by its absolute path, when the file cannot
 // be written, leaving an earlier file untouched; an exception from write_body, picture_png or
-// finishing propagates unchanged, with nothing saved either.
+// working propagates unchanged, with nothing saved either.
 void save_document(const QString& path, const document_content& content);
 
 }  // namespace docx

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "docx/document.h"
@@ -25,6 +26,8 @@ namespace {
 // zip writer's many small writes, and its seeks back over what it has just written, then
 // cost nothing.
 constexpr std::size_t held_limit = 64 * 1024;
+// Measured on a virtual disk: a flush of 32 MiB waits about 30 ms, one of 800 MiB about 0.7 s.
+constexpr qint64 sync_interval = 32 << 20;
 
 // A name beside the document that is hidden and no one else's.
 QByteArray hidden_name_for(const QByteArray& name) {
@@ -75,7 +78,12 @@ document_file::document_file(const QString& path, file_system_calls calls)
 }
 
 document_file::~document_file() {
-    if (!in_place_ && !hidden_name_.isEmpty()) unlinkat(target_.folder.get(), hidden_name_.constData(), 0);
+    if (in_place_) return;
+    if (!hidden_name_.isEmpty()) unlinkat(target_.folder.get(), hidden_name_.constData(), 0);
+    // Closing the last descriptor of a file with no name gives its space back, about half a
+    // second for each gigabyte: a cancelled long save must not keep the window waiting for
+    // that. The descriptor is closed aside; nothing else is shared with that thread.
+    if (end_ > (64 << 20)) std::thread([fd = std::move(file_)] {}).detach();
 }
 
 bool document_file::create_in_folder() {
@@ -111,8 +119,20 @@ qint64 document_file::writeData(const char* data, qint64 length) {
 bool document_file::write_out() {
     if (held_.empty()) return true;
     if (!write_all(file_.get(), held_.data(), static_cast<qint64>(held_.size()), held_at_)) return false;
+    written_since_sync_ += static_cast<qint64>(held_.size());
     held_at_ += static_cast<qint64>(held_.size());
     held_.resize(0);  // keeps its capacity for the next bytes
+    // The disk takes the file a part at a time as it is written: waiting for the whole of a
+    // long document at the end would freeze the window for as long as the disk needs.
+    if (written_since_sync_ >= sync_interval && kind_ != kind::scratch) {
+        written_since_sync_ = 0;
+        if (calls_.sync(file_.get()) != 0) {
+            const int error = errno;
+            setErrorString(system_error_reason(error, target_.shown_folder));
+            errno = error;
+            return false;
+        }
+    }
     return true;
 }
 

@@ -1,8 +1,9 @@
 // The file a save writes its package into, and the one step that puts it in place.
 //
 // A save writes a new, unnamed file in the document's folder; once the package is complete,
-// flush_to_disk makes sure the system has it on disk (a failure there is a failed save, not
-// a quiet one) and put_in_place gives it the document's name in one rename. Until then the
+// flush_to_disk makes sure the system has it on disk (a failure there, or at any of the flushes
+// made along the way, is a failed save, not a quiet one) and put_in_place gives it the
+// document's name in one rename. Until then the
 // earlier document is untouched: a failure, a cancel or a crash leaves it as it was.
 //
 // When the folder refuses new files but the document itself may be written, the user has
@@ -54,7 +55,8 @@ public:
     // The document's absolute path, for messages.
     const QString& shown_path() const { return target_.shown; }
 
-    // Writes out what is held back and waits until the system has the whole file on disk.
+    // Writes out what is held back and waits until the system has the whole file on disk (it
+    // has been taking it a few tens of megabytes at a time all along, so the wait is short).
     // Throws save_error ("no se pudo guardar '…': …").
     void flush_to_disk();
     // Gives the file the document's name, replacing the earlier one. Throws save_error, the
@@ -85,6 +87,7 @@ private:
     std::vector<char> held_;  // written but not yet passed to the system, from held_at_
     qint64 held_at_ = 0;
     qint64 end_ = 0;
+    qint64 written_since_sync_ = 0;
     bool in_place_ = false;
 };
 

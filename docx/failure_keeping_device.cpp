@@ -14,13 +14,16 @@ QString reason_of(const QIODevice& device) {
 failure_keeping_device::failure_keeping_device(QIODevice& inner) : inner_(inner) { open(QIODevice::WriteOnly); }
 
 // A seek writes out what a file holds in its buffer, so it can fail like a write.
-bool failure_keeping_device::seek(qint64 position) { return keep(inner_.seek(position)) && QIODevice::seek(position); }
+bool failure_keeping_device::seek(qint64 position) {
+    return !abandoned_ && keep(inner_.seek(position)) && QIODevice::seek(position);
+}
 
 QString failure_keeping_device::failure_reason() const {
     return first_failure_.isEmpty() ? reason_of(inner_) : first_failure_;
 }
 
 qint64 failure_keeping_device::writeData(const char* data, qint64 length) {
+    if (abandoned_) return -1;
     const qint64 written = inner_.write(data, length);
     keep(written == length);
     return written;

@@ -24,6 +24,9 @@ public:
     // The first failure's reason, or what `inner` says now when nothing failed through this
     // device; "error de escritura" when it says nothing.
     QString failure_reason() const;
+    // From now on every call fails at once without reaching `inner`: for a save being given
+    // up, whose zip writer would otherwise still write out all it knows as it closes.
+    void abandon() { abandoned_ = true; }
 
 protected:
     qint64 readData(char*, qint64) override { return -1; }
@@ -34,6 +37,7 @@ private:
 
     QIODevice& inner_;
     QString first_failure_;
+    bool abandoned_ = false;
 };
 
 }  // namespace docx

@@ -97,35 +97,36 @@ QString relative_to_document(const char* part) {
     return name.mid(name.indexOf(u'/') + 1);
 }
 
-void write_document_relationships(QXmlStreamWriter& xml, int pictures) {
-    xml.writeStartDocument(QStringLiteral("1.0"), true);
-    xml.writeStartElement(QStringLiteral("Relationships"));
-    xml.writeDefaultNamespace(QLatin1String(names::package_relationships_namespace));
-    auto relationship = [&xml](const QString& id, const QString& type, const QString& target) {
-        xml.writeEmptyElement(QStringLiteral("Relationship"));
-        xml.writeAttribute(QStringLiteral("Id"), id);
-        xml.writeAttribute(QStringLiteral("Type"), type);
-        xml.writeAttribute(QStringLiteral("Target"), target);
+// The document part's relationships, one a picture: written as plain text in pieces rather
+// than through an XML writer, since a long worksheet has hundreds of thousands of them and
+// every name is ASCII that needs no escaping. `working` hears of the writer now and then.
+void write_document_relationships(zip_package& zip, int pictures, const document_content& content) {
+    zip.open_entry(QLatin1String(names::document_relationships_part), compression::deflated);
+    QByteArray text = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>") +
+                      "<Relationships xmlns=\"" + names::package_relationships_namespace + "\">";
+    const auto relationship = [&text](const QString& id, const char* type, const QString& target) {
+        text += "<Relationship Id=\"" + id.toLatin1() + "\" Type=\"" + type + "\" Target=\"" + target.toLatin1() + "\"/>";
     };
-    relationship(QStringLiteral("rIdStyles"),
-                 QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles"),
+    relationship(QStringLiteral("rIdStyles"), "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles",
                  relative_to_document(names::styles_part));
-    relationship(QStringLiteral("rIdSettings"),
-                 QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings"),
+    relationship(QStringLiteral("rIdSettings"), "http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings",
                  relative_to_document(names::settings_part));
+    constexpr qsizetype piece = 64 * 1024;
     for (int number = 1; number <= pictures; ++number) {
-        relationship(names::picture_relationship_id(number), QLatin1String(names::image_relationship_type),
-                     names::media_target(number));
+        relationship(names::picture_relationship_id(number), names::image_relationship_type, names::media_target(number));
+        if (text.size() >= piece) {
+            zip.write_entry_data(text);
+            text.clear();
+            if (content.working) content.working(save_phase::relationships);
+        }
     }
-    xml.writeEndElement();
-    xml.writeEndDocument();
+    text += "</Relationships>\n";
+    zip.write_entry_data(text);
+    zip.close_entry();
 }
 
-}  // namespace
-
-void write_package(QIODevice& device, const QString& file_label, const document_content& content) {
-    failure_keeping_device keeper(device);
-    zip_package zip(keeper, file_label);
+// Every part of the package, in order, then the zip's central directory.
+void write_parts(zip_package& zip, const document_content& content) {
     zip.add_entry(QLatin1String(names::content_types_part), parts::content_types(), compression::deflated);
     zip.add_entry(QLatin1String(names::package_relationships_part), parts::package_relationships(), compression::deflated);
     zip.add_entry(QLatin1String(names::core_properties_part), parts::core_properties(content.properties), compression::deflated);
@@ -136,14 +137,27 @@ void write_package(QIODevice& device, const QString& file_label, const document_
     int pictures = 0;
     write_xml_entry(zip, names::document_part,
                     [&](QXmlStreamWriter& xml) { pictures = write_document_part(xml, content); });
-    write_xml_entry(zip, names::document_relationships_part,
-                    [pictures](QXmlStreamWriter& xml) { write_document_relationships(xml, pictures); });
+    write_document_relationships(zip, pictures, content);
     // PNG data is already compressed: stored entries cost nothing to write or to read.
     for (int index = 0; index < pictures; ++index) {
         zip.add_entry(names::media_entry(index + 1), content.picture_png(index), compression::stored);
     }
-    if (content.finishing) content.finishing();
+    if (content.working) content.working(save_phase::completing);
     zip.finish();
+}
+
+}  // namespace
+
+void write_package(QIODevice& device, const QString& file_label, const document_content& content) {
+    failure_keeping_device keeper(device);
+    zip_package zip(keeper, file_label);
+    try {
+        write_parts(zip, content);
+    } catch (...) {
+        // Whatever the package holds now is thrown away: the zip writer need not finish it.
+        keeper.abandon();
+        throw;
+    }
 }
 
 void save_document(const QString& path, const document_content& content) { save_document(path, content, {}); }
@@ -153,7 +167,7 @@ void save_document(const QString& path, const document_content& content, const f
     write_package(file, file.shown_path(), content);
     file.flush_to_disk();
     // The last moment to give up: the earlier document is still in its place.
-    if (content.finishing) content.finishing();
+    if (content.working) content.working(save_phase::completing);
     file.put_in_place();
 }
 

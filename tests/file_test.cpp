@@ -184,9 +184,9 @@ void file_test::folder_refusing_new_files_replaces_in_place() {
     }
     const auto reopen = qScopeGuard([&] { chmod(QFile::encodeName(folder_->path()).constData(), 0755); });
     docx::document_content content = small_content();
-    int finishing_calls = 0;
-    content.finishing = [&] {
-        if (cancelled && ++finishing_calls == 2) throw std::runtime_error("cancelado");
+    int completing_calls = 0;
+    content.working = [&](docx::save_phase phase) {
+        if (cancelled && phase == docx::save_phase::completing && ++completing_calls == 2) throw std::runtime_error("cancelado");
     };
 
     const QString failure = save_failure(document, calls, content);

@@ -39,7 +39,15 @@ docx::document_content worksheet_content(const std::vector<maze::maze_grid>& maz
         report_progress(progress, work_stage::drawing_pictures, index + 1, pages);
         return png;
     };
-    content.finishing = [&progress] { report_progress(progress, work_stage::finishing, 0, 1); };
+    // The relationships of the pictures are the last of the pages' text: the label stays at
+    // "N de N" while they are written, and the window stays alive.
+    content.working = [&progress, pages](docx::save_phase phase) {
+        if (phase == docx::save_phase::relationships) {
+            report_progress(progress, work_stage::writing_pages, pages, pages);
+        } else {
+            report_progress(progress, work_stage::finishing, 0, 1);
+        }
+    };
     return content;
 }
 
