@@ -96,6 +96,8 @@ private slots:
     void text_is_cleaned();
     void refused_write_is_a_save_error_data();
     void refused_write_is_a_save_error();
+    void the_writer_reports_while_it_works_alone();
+    void a_given_up_package_is_not_finished();
     void system_errors_in_spanish_data();
     void system_errors_in_spanish();
 };
@@ -236,6 +238,37 @@ void docx_test::refused_write_is_a_save_error() {
         QCOMPARE(QString::fromStdString(failure.what()),
                  QStringLiteral("no se pudo escribir 'prueba.docx': fallo provocado"));
     }
+}
+
+void docx_test::the_writer_reports_while_it_works_alone() {
+    // A long document's relationships take long to write: the caller hears of them on the way,
+    // and of the end of the package.
+    docx::document_content content = sample(3000);
+    QList<docx::save_phase> heard;
+    content.working = [&heard](docx::save_phase phase) { heard << phase; };
+    written(content);
+    QVERIFY(heard.count(docx::save_phase::relationships) >= 3);
+    QCOMPARE(heard.count(docx::save_phase::completing), 1);
+    QCOMPARE(heard.back(), docx::save_phase::completing);
+}
+
+void docx_test::a_given_up_package_is_not_finished() {
+    // Nothing more is written once a callback gives up: a long package's zip directory would
+    // otherwise be written out for nothing while the user waits.
+    docx::document_content content = sample(50);
+    QBuffer device;
+    device.open(QIODevice::ReadWrite);
+    qint64 size_when_given_up = -1;
+    content.picture_png = [&](int index) {
+        if (index == 20) {
+            size_when_given_up = device.size();
+            throw std::runtime_error("cancelado");
+        }
+        return one_pixel_png();
+    };
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error, docx::write_package(device, QStringLiteral("prueba.docx"), content));
+    QVERIFY(size_when_given_up > 0);
+    QCOMPARE(device.size(), size_when_given_up);
 }
 
 void docx_test::system_errors_in_spanish_data() {

@@ -16,6 +16,7 @@
 
 #include "docx/body_writer.h"
 #include "docx/document.h"
+#include "docx/document_file.h"
 #include "docx/package_writer.h"
 #include "support/fixtures.h"
 #include "support/package_reader.h"
@@ -77,6 +78,7 @@ private slots:
     void folder_refusing_new_files_replaces_in_place_data();
     void folder_refusing_new_files_replaces_in_place();
     void read_only_document_is_kept();
+    void a_long_file_goes_to_disk_as_it_is_written();
     void folder_name_that_is_not_text();
 
 private:
@@ -207,6 +209,31 @@ void file_test::read_only_document_is_kept() {
     QCOMPARE(save_failure(document),
              QStringLiteral("no se pudo crear '%1': el documento está protegido contra escritura").arg(document));
     QCOMPARE(testing::file_bytes(document), earlier);
+}
+
+void file_test::a_long_file_goes_to_disk_as_it_is_written() {
+    // Waiting at the end for the disk to take a long document whole would freeze the window.
+    docx::file_system_calls calls;
+    QList<qint64> synced_at;
+    qint64 written = 0;
+    calls.write_at = [&written](int fd, const void* data, size_t size, off_t offset) {
+        const ssize_t done = ::pwrite(fd, data, size, offset);
+        written += done > 0 ? done : 0;
+        return done;
+    };
+    calls.sync = [&](int fd) {
+        synced_at << written;
+        return ::fdatasync(fd);
+    };
+    docx::document_file file(path("laberinto.docx"), calls);
+    const QByteArray block(1 << 20, 'x');
+    for (int i = 0; i < 80; ++i) QCOMPARE(file.write(block), block.size());
+    QVERIFY2(synced_at.size() >= 2, qPrintable(QString::number(synced_at.size())));
+    file.flush_to_disk();
+    file.put_in_place();
+    QCOMPARE(synced_at.back(), qint64{80} << 20);  // and once more, for all of it
+    for (qsizetype i = 1; i < synced_at.size(); ++i) QVERIFY(synced_at[i] - synced_at[i - 1] <= qint64{33} << 20);
+    QCOMPARE(QFileInfo(path("laberinto.docx")).size(), qint64{80} << 20);
 }
 
 void file_test::folder_name_that_is_not_text() {
