@@ -20,7 +20,7 @@ void write_run_text(QXmlStreamWriter& xml, const QString& text) {
     }
 }
 
-void write_inline_picture(QXmlStreamWriter& xml, int number, std::int64_t cx, std::int64_t cy) {
+void write_inline_picture(QXmlStreamWriter& xml, int number, std::int64_t cx, std::int64_t cy, const QString& description) {
     const QString id = QString::number(number);
     const QString width = QString::number(cx);
     const QString height = QString::number(cy);
@@ -34,6 +34,7 @@ void write_inline_picture(QXmlStreamWriter& xml, int number, std::int64_t cx, st
     xml.writeEmptyElement(QStringLiteral("wp:docPr"));
     xml.writeAttribute(QStringLiteral("id"), id);
     xml.writeAttribute(QStringLiteral("name"), QStringLiteral("Imagen ") + id);
+    if (!description.isEmpty()) xml.writeAttribute(QStringLiteral("descr"), description);
     xml.writeStartElement(QStringLiteral("wp:cNvGraphicFramePr"));
     xml.writeEmptyElement(QStringLiteral("a:graphicFrameLocks"));
     xml.writeAttribute(QStringLiteral("noChangeAspect"), QStringLiteral("1"));
@@ -48,6 +49,7 @@ void write_inline_picture(QXmlStreamWriter& xml, int number, std::int64_t cx, st
     xml.writeEmptyElement(QStringLiteral("pic:cNvPr"));
     xml.writeAttribute(QStringLiteral("id"), id);
     xml.writeAttribute(QStringLiteral("name"), names::picture_file_name(number));
+    if (!description.isEmpty()) xml.writeAttribute(QStringLiteral("descr"), description);
     xml.writeEmptyElement(QStringLiteral("pic:cNvPicPr"));
     xml.writeEndElement();
 
@@ -120,13 +122,14 @@ void body_writer::heading(const QString& text, paragraph_format format) { text_p
 
 void body_writer::paragraph(const QString& text, paragraph_format format) { text_paragraph({}, text, format); }
 
-void body_writer::picture_paragraph(pixel_size pixels, std::int64_t width_emu, paragraph_format format) {
+void body_writer::picture_paragraph(pixel_size pixels, std::int64_t width_emu, paragraph_format format,
+                                    const QString& description) {
     const int number = ++pictures_;
     const std::int64_t height_emu = pixels.width > 0 ? (width_emu * pixels.height + pixels.width / 2) / pixels.width : 0;
     xml_.writeStartElement(QStringLiteral("w:p"));
     paragraph_properties({}, format);
     xml_.writeStartElement(QStringLiteral("w:r"));
-    write_inline_picture(xml_, number, width_emu, height_emu);
+    write_inline_picture(xml_, number, width_emu, height_emu, xml_safe_text(description));
     xml_.writeEndElement();
     xml_.writeEndElement();
 }
@@ -140,9 +143,12 @@ void body_writer::text_paragraph(QStringView style, const QString& text, paragra
     xml_.writeEndElement();
 }
 
-// Children in the order of CT_PPrBase: pStyle, keepNext, pageBreakBefore, jc.
+// Children in the order of CT_PPrBase: pStyle, keepNext, pageBreakBefore, bidi, jc.
 void body_writer::paragraph_properties(QStringView style, paragraph_format format) {
-    if (style.isEmpty() && !format.keep_with_next && !format.page_break_before && format.align == alignment::start) return;
+    if (style.isEmpty() && !format.keep_with_next && !format.page_break_before && !format.right_to_left &&
+        format.align == alignment::start) {
+        return;
+    }
     xml_.writeStartElement(QStringLiteral("w:pPr"));
     if (!style.isEmpty()) {
         xml_.writeEmptyElement(QStringLiteral("w:pStyle"));
@@ -150,6 +156,7 @@ void body_writer::paragraph_properties(QStringView style, paragraph_format forma
     }
     if (format.keep_with_next) xml_.writeEmptyElement(QStringLiteral("w:keepNext"));
     if (format.page_break_before) xml_.writeEmptyElement(QStringLiteral("w:pageBreakBefore"));
+    if (format.right_to_left) xml_.writeEmptyElement(QStringLiteral("w:bidi"));
     if (format.align == alignment::center) {
         xml_.writeEmptyElement(QStringLiteral("w:jc"));
         xml_.writeAttribute(QStringLiteral("w:val"), QStringLiteral("center"));

@@ -27,9 +27,11 @@ public:
     // A paragraph of the Normal style holding `text`.
     void paragraph(const QString& text, paragraph_format format);
     // A paragraph holding one picture of `pixels`, `width_emu` wide with the height that keeps
-    // its proportions. Pictures are numbered from 0 in the order they are placed; the package
-    // later asks document_content::picture_png for each by that number.
-    void picture_paragraph(pixel_size pixels, std::int64_t width_emu, paragraph_format format);
+    // its proportions, and `description` as the text that screen readers and converters give
+    // for it. Pictures are numbered from 0 in the order they are placed; the package later asks
+    // document_content::picture_png for each by that number.
+    void picture_paragraph(pixel_size pixels, std::int64_t width_emu, paragraph_format format,
+                           const QString& description);
 
     int picture_count() const { return pictures_; }
 

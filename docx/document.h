@@ -49,6 +49,7 @@ struct paragraph_format {
     alignment align = alignment::start;
     bool page_break_before = false;  // the paragraph opens a new page
     bool keep_with_next = false;     // never separated from the next paragraph by a page end
+    bool right_to_left = false;      // a paragraph of Hebrew, Arabic...: its ends are swapped
 };
 
 struct pixel_size {

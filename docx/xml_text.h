@@ -10,9 +10,11 @@
 
 namespace docx {
 
-// `text` less every character that XML 1.0 cannot carry and every control character but the
-// tab (line breaks included: a paragraph's text is one line). Valid surrogate pairs are kept.
-// Example: xml_safe_text("a\x01b\tc") == "ab\tc".
+// `text` as one line that XML 1.0 can carry: each line break (line feed, carriage return, a
+// CR LF pair, vertical tab, form feed, U+0085, U+2028, U+2029) becomes one space, so that the
+// words on either side stay apart; every other control character, lone surrogate, U+FFFE and
+// U+FFFF is dropped; the tab stays. Valid surrogate pairs are kept.
+// Example: xml_safe_text("a\x01b\tc\r\nd") == "ab\tc d".
 QString xml_safe_text(const QString& text);
 
 // The pieces of a run's text between its tabs, for w:t elements separated by w:tab.

@@ -1,6 +1,6 @@
 // Any title through the document writer: the written document part is well-formed XML, and
-// its heading holds exactly the title less the characters that XML cannot carry and the
-// control characters. The first byte chooses how the rest is read: UTF-8, or raw UTF-16 (for
+// its heading holds exactly the title with its line breaks as spaces, less the characters
+// that XML cannot carry and the other control characters. The first byte chooses how the rest is read: UTF-8, or raw UTF-16 (for
 // lone surrogates).
 #include <QBuffer>
 #include <QString>
@@ -41,7 +41,15 @@ std::vector<char32_t> code_points(const QString& text) {
 
 QString carried(const QString& title) {
     QString kept;
-    for (const char32_t c : code_points(title)) {
+    const std::vector<char32_t> points = code_points(title);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const char32_t c = points[i];
+        // A line break is a space, a CR LF pair one space.
+        if (c == U'\n' || c == U'\r' || c == U'\v' || c == U'\f' || c == 0x85 || c == 0x2028 || c == 0x2029) {
+            kept += u' ';
+            if (c == U'\r' && i + 1 < points.size() && points[i + 1] == U'\n') ++i;
+            continue;
+        }
         const bool control = c < 0x20 || (c >= 0x7F && c <= 0x9F);
         const bool allowed = c == u'\t' || (!control && c < 0xD800) || (c >= 0xE000 && c <= 0xFFFD) ||
                              (c >= 0x10000 && c <= 0x10FFFF);

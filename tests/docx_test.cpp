@@ -36,7 +36,7 @@ docx::document_content sample(int pictures, docx::pixel_size pixels = {1, 1}) {
         body.heading(QStringLiteral("Prueba"), {.align = docx::alignment::center});
         for (int i = 0; i < pictures; ++i) {
             body.paragraph(QStringLiteral("Página %1").arg(i + 1), {.page_break_before = i > 0, .keep_with_next = true});
-            body.picture_paragraph(pixels, 6 * docx::emu_per_inch, {.align = docx::alignment::center});
+            body.picture_paragraph(pixels, 6 * docx::emu_per_inch, {.align = docx::alignment::center}, QStringLiteral("Imagen & <prueba>"));
         }
     };
     content.picture_png = [](int) { return one_pixel_png(); };
@@ -60,6 +60,24 @@ QStringList attribute_values(const QByteArray& xml, const QString& element, cons
         }
     }
     return values;
+}
+
+// The names of every paragraph property of a document part, in order.
+QStringList paragraph_property_names(const QByteArray& xml) {
+    QStringList names;
+    QXmlStreamReader reader(xml);
+    bool in_properties = false;
+    while (!reader.atEnd()) {
+        reader.readNext();
+        if (reader.isStartElement() && reader.qualifiedName() == QLatin1String("w:pPr")) {
+            in_properties = true;
+        } else if (reader.isStartElement() && in_properties) {
+            names << reader.qualifiedName().toString();
+        } else if (reader.isEndElement() && reader.qualifiedName() == QLatin1String("w:pPr")) {
+            in_properties = false;
+        }
+    }
+    return names;
 }
 
 // A device that takes `limit` bytes and refuses the rest, as a full disk would.
@@ -89,6 +107,9 @@ private slots:
     void package_has_every_part_once();
     void names_tie_up_data();
     void names_tie_up();
+    void pictures_are_described();
+    void right_to_left_paragraphs_data();
+    void right_to_left_paragraphs();
     void paragraph_properties_in_schema_order();
     void picture_height_keeps_proportions_data();
     void picture_height_keeps_proportions();
@@ -156,6 +177,33 @@ void docx_test::names_tie_up() {
     for (int i = 0; i < pictures; ++i) QVERIFY(targets.contains(QStringLiteral("media/") + names.value(i)));
 }
 
+void docx_test::pictures_are_described() {
+    // What screen readers and converters say for a picture; markup in it is only text.
+    const QByteArray body = written(sample(2)).value("word/document.xml").data;
+    QCOMPARE(attribute_values(body, QStringLiteral("wp:docPr"), QStringLiteral("descr")),
+             (QStringList{"Imagen & <prueba>", "Imagen & <prueba>"}));
+    QCOMPARE(attribute_values(body, QStringLiteral("pic:cNvPr"), QStringLiteral("descr")),
+             (QStringList{"Imagen & <prueba>", "Imagen & <prueba>"}));
+}
+
+void docx_test::right_to_left_paragraphs_data() {
+    QTest::addColumn<bool>("right_to_left");
+    QTest::addColumn<QStringList>("properties");
+    QTest::newRow("left to right") << false << QStringList{"w:jc"};
+    QTest::newRow("right to left") << true << QStringList{"w:bidi", "w:jc"};
+}
+
+void docx_test::right_to_left_paragraphs() {
+    QFETCH(bool, right_to_left);
+    QFETCH(QStringList, properties);
+    docx::document_content content = sample(0);
+    content.write_body = [right_to_left](docx::body_writer& body) {
+        body.paragraph(QStringLiteral("!מבוך"), {.align = docx::alignment::center, .right_to_left = right_to_left});
+    };
+    const QByteArray xml = written(content).value("word/document.xml").data;
+    QCOMPARE(paragraph_property_names(xml), properties);
+}
+
 void docx_test::paragraph_properties_in_schema_order() {
     docx::document_content content = sample(0);
     content.write_body = [](docx::body_writer& body) {
@@ -164,17 +212,8 @@ void docx_test::paragraph_properties_in_schema_order() {
         body.paragraph(QStringLiteral("sin formato"), {});
     };
     const QByteArray xml = written(content).value("word/document.xml").data;
-    QStringList children;
-    QXmlStreamReader reader(xml);
-    int depth_in_properties = 0;
-    while (!reader.atEnd()) {
-        reader.readNext();
-        if (reader.isStartElement() && reader.qualifiedName() == QLatin1String("w:pPr")) depth_in_properties = 1;
-        else if (reader.isStartElement() && depth_in_properties) children << reader.qualifiedName().toString();
-        else if (reader.isEndElement() && reader.qualifiedName() == QLatin1String("w:pPr")) depth_in_properties = 0;
-    }
     // Only the first paragraph has properties, in the order of the schema.
-    QCOMPARE(children, (QStringList{"w:pStyle", "w:keepNext", "w:pageBreakBefore", "w:jc"}));
+    QCOMPARE(paragraph_property_names(xml), (QStringList{"w:pStyle", "w:keepNext", "w:pageBreakBefore", "w:jc"}));
 }
 
 void docx_test::picture_height_keeps_proportions_data() {
@@ -201,8 +240,17 @@ void docx_test::text_is_cleaned_data() {
     QTest::addColumn<QString>("cleaned");
     QTest::newRow("plain text stays") << QStringLiteral("¡Ayuda al pez!") << QStringLiteral("¡Ayuda al pez!");
     QTest::newRow("a tab stays") << QStringLiteral("a\tb") << QStringLiteral("a\tb");
-    QTest::newRow("control characters go") << QStringLiteral("a\x01" "b\x1b" "c\x7f" "d\u0085" "e\r\nf")
-                                           << QStringLiteral("abcdef");
+    QTest::newRow("control characters go") << QStringLiteral("a\x01" "b\x1b" "c\x7f" "d\x9f" "e") << QStringLiteral("abcde");
+    // A title pasted with a line break keeps its words apart.
+    QTest::newRow("a line feed is a space") << QStringLiteral("Ana\nSegundo") << QStringLiteral("Ana Segundo");
+    QTest::newRow("a carriage return is a space") << QStringLiteral("Ana\rSegundo") << QStringLiteral("Ana Segundo");
+    QTest::newRow("CR LF is one space") << QStringLiteral("Ana\r\nSegundo") << QStringLiteral("Ana Segundo");
+    QTest::newRow("LF CR is two") << QStringLiteral("Ana\n\rSegundo") << QStringLiteral("Ana  Segundo");
+    QTest::newRow("two CR LF are two") << QStringLiteral("a\r\n\r\nb") << QStringLiteral("a  b");
+    QTest::newRow("a vertical tab and a form feed") << QStringLiteral("a\vb\fc") << QStringLiteral("a b c");
+    QTest::newRow("next line, line and paragraph separators")
+        << QStringLiteral("a\u0085b\u2028c\u2029d") << QStringLiteral("a b c d");
+    QTest::newRow("a break at either end") << QStringLiteral("\nAna\r") << QStringLiteral(" Ana ");
     QTest::newRow("lone surrogates and non-characters go")
         << QStringLiteral("x") + QChar(0xD800) + QStringLiteral("y") + QChar(0xFFFE) + QChar(0xFFFF) + QStringLiteral("z")
         << QStringLiteral("xyz");

@@ -29,7 +29,7 @@ docx::document_content sample_content(const std::vector<maze::maze_grid>& mazes)
         body.heading(QStringLiteral("Prueba"), {});
         for (std::size_t i = 0; i < mazes.size(); ++i) {
             body.paragraph(QStringLiteral("Página %1").arg(i + 1), {.page_break_before = i > 0});
-            body.picture_paragraph({1200, 1200}, 6 * docx::emu_per_inch, {});
+            body.picture_paragraph({1200, 1200}, 6 * docx::emu_per_inch, {}, QStringLiteral("Laberinto"));
         }
     };
     content.picture_png = [&mazes](int index) { return worksheet::render_maze_picture(mazes[static_cast<std::size_t>(index)]); };

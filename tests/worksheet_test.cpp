@@ -67,6 +67,7 @@ void worksheet_test::pages() {
         QCOMPARE(label.justification, QStringLiteral("center"));
         QCOMPARE(label.page_break_before, page > 1);
         QCOMPARE(picture.pictures, 1);
+        QCOMPARE(picture.descriptions, QStringList{QStringLiteral("Laberinto de 21 × 21 casillas, página %1 de %2").arg(page).arg(count)});
         QCOMPARE(picture.extents, QStringList{QStringLiteral("5486400 x 5486400")});  // 6 x 6 in
         QCOMPARE(picture.justification, QStringLiteral("center"));
         QVERIFY(!picture.page_break_before);
@@ -84,29 +85,39 @@ void worksheet_test::pages() {
 void worksheet_test::titles_data() {
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("heading");
+    QTest::addColumn<bool>("right_to_left");
     // What the text cleaner removes is its own table (docx_test); these show that the title
     // reaches the heading through it, and that each document still passes the checker.
     QTest::newRow("accents and ¡") << QStringLiteral("¡Ayuda al pingüino a llegar al iglú, Íñigo!")
-                                   << QStringLiteral("¡Ayuda al pingüino a llegar al iglú, Íñigo!");
+                                   << QStringLiteral("¡Ayuda al pingüino a llegar al iglú, Íñigo!") << false;
     QTest::newRow("markup characters") << QStringLiteral("Tom & Jerry <b>\"'</b> ]]>")
-                                       << QStringLiteral("Tom & Jerry <b>\"'</b> ]]>");
-    QTest::newRow("a tab") << QStringLiteral("Ficha\t1") << QStringLiteral("Ficha\t1");
-    QTest::newRow("control characters") << QStringLiteral("a\x01" "b\x1b" "c\x7f" "d") << QStringLiteral("abcd");
-    QTest::newRow("outside the basic plane") << QStringLiteral("Laberinto 🐟🐠") << QStringLiteral("Laberinto 🐟🐠");
-    QTest::newRow("runs of inner spaces") << QStringLiteral("a    b  c") << QStringLiteral("a    b  c");
+                                       << QStringLiteral("Tom & Jerry <b>\"'</b> ]]>") << false;
+    QTest::newRow("a tab") << QStringLiteral("Ficha\t1") << QStringLiteral("Ficha\t1") << false;
+    QTest::newRow("control characters") << QStringLiteral("a\x01" "b\x1b" "c\x7f" "d") << QStringLiteral("abcd") << false;
+    QTest::newRow("outside the basic plane") << QStringLiteral("Laberinto 🐟🐠") << QStringLiteral("Laberinto 🐟🐠") << false;
+    QTest::newRow("runs of inner spaces") << QStringLiteral("a    b  c") << QStringLiteral("a    b  c") << false;
     const QString long_title = QStringLiteral("Laberinto ").repeated(1000);
-    QTest::newRow("10,000 characters") << long_title << long_title;
+    QTest::newRow("10,000 characters") << long_title << long_title << false;
+    QTest::newRow("a line break becomes a space") << QStringLiteral("Laberinto de Ana\nSegundo curso")
+                                                  << QStringLiteral("Laberinto de Ana Segundo curso") << false;
+    // The paragraph runs right to left, so that the "!" ends up at the left end.
+    QTest::newRow("Hebrew") << QStringLiteral("מבוך לילדים!") << QStringLiteral("מבוך לילדים!") << true;
+    QTest::newRow("Arabic") << QStringLiteral("متاهة للأطفال!") << QStringLiteral("متاهة للأطفال!") << true;
+    QTest::newRow("Latin first, Hebrew after") << QStringLiteral("Maze מבוך") << QStringLiteral("Maze מבוך") << false;
 }
 
 void worksheet_test::titles() {
     QFETCH(QString, title);
     QFETCH(QString, heading);
+    QFETCH(bool, right_to_left);
     const QByteArray bytes = worksheet_bytes(some_mazes(2), title);
     const auto package = testing::read_package_bytes(bytes);
     QVERIFY(package);
     const testing::document_body body = testing::read_body(*package);
     QVERIFY(body.well_formed);
     QCOMPARE(body.paragraphs.front().text, heading);
+    QCOMPARE(body.paragraphs.front().right_to_left, right_to_left);
+    QVERIFY(!body.paragraphs[1].right_to_left);  // "Página 1 de 2" stays as it is
 
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("laberinto.docx"));

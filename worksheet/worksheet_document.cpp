@@ -23,14 +23,22 @@ docx::document_content worksheet_content(const std::vector<maze::maze_grid>& maz
     content.page.margin_left_twips = content.page.margin_right_twips = margin;
 
     const auto pages = static_cast<std::int64_t>(mazes.size());
-    content.write_body = [&title, &progress, pages](docx::body_writer& body) {
+    content.write_body = [&mazes, &title, &progress, pages](docx::body_writer& body) {
         using docx::alignment;
         for (std::int64_t page = 1; page <= pages; ++page) {
-            if (page == 1) body.heading(title, {.align = alignment::center, .keep_with_next = true});
+            if (page == 1) {
+                body.heading(title, {.align = alignment::center, .keep_with_next = true, .right_to_left = title.isRightToLeft()});
+            }
             // A page break before each later page's first paragraph: breaks fall between pages only.
             body.paragraph(QStringLiteral("Página %1 de %2").arg(page).arg(pages),
                            {.align = alignment::center, .page_break_before = page > 1, .keep_with_next = true});
-            body.picture_paragraph({picture_pixels, picture_pixels}, picture_width_emu, {.align = alignment::center});
+            const maze::maze_grid& maze = mazes[static_cast<std::size_t>(page - 1)];
+            body.picture_paragraph({picture_pixels, picture_pixels}, picture_width_emu, {.align = alignment::center},
+                                   QStringLiteral("Laberinto de %1 × %2 casillas, página %3 de %4")
+                                       .arg(maze.width)
+                                       .arg(maze.height)
+                                       .arg(page)
+                                       .arg(pages));
             report_progress(progress, work_stage::writing_pages, page, pages);
         }
     };

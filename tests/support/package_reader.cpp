@@ -72,6 +72,10 @@ document_body read_body(const QByteArray& document_xml) {
             current->justification = attribute("w:val");
         } else if (name == QLatin1String("w:pageBreakBefore")) {
             current->page_break_before = true;
+        } else if (name == QLatin1String("w:bidi")) {
+            current->right_to_left = true;
+        } else if (name == QLatin1String("wp:docPr")) {
+            current->descriptions << attribute("descr");
         } else if (name == QLatin1String("w:t")) {
             current->text += xml.readElementText();
         } else if (name == QLatin1String("w:tab")) {

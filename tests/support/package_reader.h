@@ -26,7 +26,9 @@ struct body_paragraph {
     QString text;      // w:t text, a w:tab as "\t"
     QString justification;
     bool page_break_before = false;
+    bool right_to_left = false;  // w:bidi
     int pictures = 0;
+    QStringList descriptions;  // descr of each wp:docPr
     QStringList extents;  // "cx x cy" of each wp:extent
     QStringList embeds;   // r:embed of each a:blip
 };
