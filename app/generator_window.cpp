@@ -6,6 +6,8 @@
 #include <QPushButton>
 #include <QScopeGuard>
 
+#include <utility>
+
 #include "app/request_progress.h"
 
 namespace app {
@@ -37,6 +39,18 @@ generator_window::generator_window(const services_factory& make_services) {
                                        worksheet::popup_kind kind, const QString& first, const QString& second) {
         if (progress_) progress_->finish();
         show(kind, first, second);
+    };
+    // An open request that fails while a later request runs says so once that one has ended,
+    // rather than end its progress dialog for it.
+    services_.desktop.open_file = [this, open = std::move(services_.desktop.open_file)](
+                                      const QString& path, std::function<void(const QString&)> on_failure) {
+        open(path, [this, on_failure = std::move(on_failure)](const QString& reason) {
+            if (progress_) {
+                waiting_reports_.push_back([on_failure, reason] { on_failure(reason); });
+            } else {
+                on_failure(reason);
+            }
+        });
     };
 
     QPushButton* generate_button = widgets_.buttons.value(generate_event);
@@ -71,6 +85,7 @@ void generator_window::generate() {
         at_fault = handle_generate_request(field_texts(), services_, progress.callback());
     }
     if (at_fault) focus_field(*at_fault);
+    for (const auto& report : std::exchange(waiting_reports_, {})) report();
     if (close_requested_) close();
 }
 

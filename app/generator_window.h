@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 #include "app/form_layout.h"
 #include "app/request_handler.h"
@@ -48,6 +49,7 @@ private:
     request_services services_;
     request_progress* progress_ = nullptr;  // the running request's, while there is one
     bool close_requested_ = false;          // a close came while a request ran
+    std::vector<std::function<void()>> waiting_reports_;  // failures heard of while a request ran
 };
 
 }  // namespace app

@@ -49,6 +49,7 @@ private slots:
         desktop_ = {};
         popup_states_.clear();
         fail_at_page_ = -1;
+        late_open_failure_ = {};
     }
 
     void dialog_is_centred_wide_and_agrees_with_its_bar();
@@ -60,6 +61,7 @@ private slots:
     void close_during_a_request_closes_after_it_data();
     void close_during_a_request_closes_after_it();
     void cancelled_long_request_keeps_the_earlier_document();
+    void a_late_open_failure_waits_for_the_running_request();
 
 private:
     // A window whose generator takes about a millisecond a maze, so that a request of
@@ -71,6 +73,12 @@ private:
                 QThread::usleep(900);
                 if (++calls == fail_at_page_) throw std::runtime_error("el generador falló");
                 return maze::generate_maze(width, height);
+            };
+            // The first open request's failure is kept, to arrive when the test says.
+            const auto open = services.desktop.open_file;
+            services.desktop.open_file = [this, open](const QString& path, std::function<void(const QString&)> on_failure) {
+                open(path, on_failure);
+                if (!late_open_failure_) late_open_failure_ = on_failure;
             };
             // What a user would see behind each pop-up.
             const auto show = services.desktop.show_popup;
@@ -109,6 +117,7 @@ private:
     testing::recording_desktop desktop_;
     QStringList popup_states_;
     int fail_at_page_ = -1;
+    std::function<void(const QString&)> late_open_failure_;
 };
 
 void progress_test::dialog_is_centred_wide_and_agrees_with_its_bar() {
@@ -265,6 +274,27 @@ void progress_test::cancelled_long_request_keeps_the_earlier_document() {
     type_into(window->widgets().fields.value("pages"), QStringLiteral("1"));  // and the window is usable again
     QTest::mouseClick(window->widgets().buttons.value("Generar"), Qt::LeftButton);
     QCOMPARE(desktop_.events, (QStringList{testing::success_popup, testing::open_request}));
+}
+
+void progress_test::a_late_open_failure_waits_for_the_running_request() {
+    const auto window = make_window();
+    type_into(window->widgets().fields.value("pages"), QStringLiteral("1"));
+    QTest::mouseClick(window->widgets().buttons.value("Generar"), Qt::LeftButton);
+    QVERIFY(late_open_failure_);
+
+    // The first document's opener fails while a second, long request shows its dialog.
+    type_into(window->widgets().fields.value("pages"), QString::number(long_request_pages));
+    bool dialog_kept = false;
+    QVERIFY(generate_and_when_dialog_shows(*window, [&](QProgressDialog&) {
+        late_open_failure_(QStringLiteral("no hay aplicación"));
+        dialog_kept = visible_dialog(*window) != nullptr && desktop_.lines().isEmpty();
+    }));
+    QVERIFY(dialog_kept);
+    const QString opened = QStringLiteral("open: laberinto.docx");
+    QCOMPARE(desktop_.events.mid(0, 4), (QStringList{testing::success_popup, opened, testing::success_popup, opened}));
+    QCOMPARE(desktop_.events.mid(4, 1), QStringList{QStringLiteral("line: Error al guardar el documento: no hay aplicación")});
+    QVERIFY(desktop_.events.value(5).startsWith(QStringLiteral("popup error: Error | El documento se ha guardado en '")));
+    QCOMPARE(popup_states_.count(QStringLiteral("cursor normal, dialog hidden")), popup_states_.size());
 }
 
 QTEST_MAIN(progress_test)

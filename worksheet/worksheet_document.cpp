@@ -59,18 +59,23 @@ docx::document_content worksheet_content(const std::vector<maze::maze_grid>& maz
     return content;
 }
 
+// The line "Error al guardar el documento: " + `reason`, then an "Error" pop-up with `shown`.
+void report_save_failure(const desktop_services& desktop, const QString& reason, const QString& shown) {
+    desktop.write_line(save_failure_prefix + reason);
+    try {
+        desktop.show_popup(popup_kind::error, QStringLiteral("Error"), shown);
+    } catch (const std::exception&) {
+        // The line above already reports the failure; a failing pop-up adds nothing to it.
+    }
+}
+
 // What a failed open request reports: the line, then an "Error" pop-up that tells where the
 // document is. It may run long after the save has returned, so it holds copies only.
 std::function<void(const QString&)> open_failure_report(const desktop_services& desktop, const QString& absolute_path) {
-    return [write_line = desktop.write_line, show_popup = desktop.show_popup, absolute_path](const QString& reason) {
-        write_line(save_failure_prefix + reason);
-        try {
-            show_popup(popup_kind::error, QStringLiteral("Error"),
-                       QStringLiteral("El documento se ha guardado en '%1'.\n\n%2%3")
-                           .arg(absolute_path, reason.left(1).toUpper(), reason.mid(1)));
-        } catch (const std::exception&) {
-            // The line above already reports the failure; a failing pop-up adds nothing to it.
-        }
+    return [desktop, absolute_path](const QString& reason) {
+        report_save_failure(desktop, reason,
+                            QStringLiteral("El documento se ha guardado en '%1'.\n\n%2%3")
+                                .arg(absolute_path, reason.left(1).toUpper(), reason.mid(1)));
     };
 }
 
@@ -86,13 +91,8 @@ void save_mazes_to_word(const std::vector<maze::maze_grid>& mazes, const QString
     try {
         docx::save_document(filename, worksheet_content(mazes, title, progress));
     } catch (const docx::save_error& failure) {
-        const QString message = save_failure_prefix + QString::fromStdString(failure.what());
-        desktop.write_line(message);
-        try {
-            desktop.show_popup(popup_kind::error, QStringLiteral("Error"), message);
-        } catch (const std::exception&) {
-            // The line above already reports the failure; a failing pop-up adds nothing to it.
-        }
+        const QString reason = QString::fromStdString(failure.what());
+        report_save_failure(desktop, reason, save_failure_prefix + reason);
         return;
     }
     try {
