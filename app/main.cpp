@@ -4,6 +4,7 @@
 #include <QTranslator>
 
 #include "app/desktop.h"
+#include "app/focus_style.h"
 #include "app/generator_window.h"
 #include "app/standard_streams.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(app::window_title);
     QGuiApplication::setDesktopFileName(QStringLiteral(LABERINTOS_APP_ID));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(LABERINTOS_APP_ID), QIcon(QStringLiteral(":/icon.png"))));
+    QApplication::setStyle(new app::focus_marking_style);  // owned by the application
 
     QTranslator qt_spanish;
     app::install_spanish_translations(qt_spanish);  // without it, Qt's few own texts stay in English

@@ -4,7 +4,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QImage>
+#include <QPainter>
 #include <QPushButton>
+#include <QStyleOptionButton>
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
@@ -12,6 +15,7 @@
 #include <unistd.h>
 
 #include "app/desktop.h"
+#include "app/focus_style.h"
 #include "app/standard_streams.h"
 
 class desktop_test : public QObject {
@@ -23,6 +27,7 @@ private slots:
     void popups();
     void field_context_menu_speaks_spanish();
     void lost_line_does_not_silence_the_next();
+    void focused_button_is_marked();
 
 private:
     QTranslator translator_;
@@ -103,6 +108,36 @@ void desktop_test::lost_line_does_not_silence_the_next() {
     const ssize_t size = ::read(read_later[0], received, sizeof received);
     ::close(read_later[0]);
     QCOMPARE(QByteArray(received, size > 0 ? static_cast<int>(size) : 0), QByteArray("llega\n"));
+}
+
+void desktop_test::focused_button_is_marked() {
+    // Drawn with and without the keyboard, a button differs by a whole ring of highlight.
+    app::focus_marking_style style;
+    QPushButton button(QStringLiteral("Salir"));
+    button.resize(90, 30);
+    const auto highlight_pixels = [&](bool focused) {
+        QStyleOptionButton option;
+        option.initFrom(&button);
+        option.text = button.text();
+        option.state.setFlag(QStyle::State_HasFocus, focused);
+        QImage image(button.size(), QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        style.drawControl(QStyle::CE_PushButton, &option, &painter, &button);
+        painter.end();
+        const QColor mark = option.palette.color(QPalette::Highlight);
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                count += std::abs(c.red() - mark.red()) + std::abs(c.green() - mark.green()) + std::abs(c.blue() - mark.blue()) < 60;
+            }
+        }
+        return count;
+    };
+    const int perimeter = 2 * (90 + 30);  // the ring, antialiased, counts for well over half of it
+    QVERIFY2(highlight_pixels(true) - highlight_pixels(false) > perimeter / 2,
+             qPrintable(QStringLiteral("%1 against %2").arg(highlight_pixels(true)).arg(highlight_pixels(false))));
 }
 
 QTEST_MAIN(desktop_test)
