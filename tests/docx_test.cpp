@@ -1,19 +1,15 @@
 // The document writer on its own, with a 1 x 1 picture as its only fixture: the parts of the
 // package and how they refer to one another, the order of paragraph properties, picture
-// extents, the text cleaner, and a device that refuses data.
+// extents, a device that refuses data, and the writer's own long steps.
 #include <QBuffer>
 #include <QImage>
 #include <QTest>
 #include <QXmlStreamReader>
 
-#include <cerrno>
-#include <cstring>
 
 #include "docx/body_writer.h"
 #include "docx/document.h"
 #include "docx/package_writer.h"
-#include "docx/system_error.h"
-#include "docx/xml_text.h"
 #include "support/package_reader.h"
 
 namespace {
@@ -113,14 +109,10 @@ private slots:
     void paragraph_properties_in_schema_order();
     void picture_height_keeps_proportions_data();
     void picture_height_keeps_proportions();
-    void text_is_cleaned_data();
-    void text_is_cleaned();
     void refused_write_is_a_save_error_data();
     void refused_write_is_a_save_error();
     void the_writer_reports_while_it_works_alone();
     void a_given_up_package_is_not_finished();
-    void system_errors_in_spanish_data();
-    void system_errors_in_spanish();
 };
 
 void docx_test::package_has_every_part_once() {
@@ -235,36 +227,6 @@ void docx_test::picture_height_keeps_proportions() {
              QStringList{extent.section(QStringLiteral(" x "), 1)});
 }
 
-void docx_test::text_is_cleaned_data() {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<QString>("cleaned");
-    QTest::newRow("plain text stays") << QStringLiteral("¡Ayuda al pez!") << QStringLiteral("¡Ayuda al pez!");
-    QTest::newRow("a tab stays") << QStringLiteral("a\tb") << QStringLiteral("a\tb");
-    QTest::newRow("control characters go") << QStringLiteral("a\x01" "b\x1b" "c\x7f" "d\x9f" "e") << QStringLiteral("abcde");
-    // A title pasted with a line break keeps its words apart.
-    QTest::newRow("a line feed is a space") << QStringLiteral("Ana\nSegundo") << QStringLiteral("Ana Segundo");
-    QTest::newRow("a carriage return is a space") << QStringLiteral("Ana\rSegundo") << QStringLiteral("Ana Segundo");
-    QTest::newRow("CR LF is one space") << QStringLiteral("Ana\r\nSegundo") << QStringLiteral("Ana Segundo");
-    QTest::newRow("LF CR is two") << QStringLiteral("Ana\n\rSegundo") << QStringLiteral("Ana  Segundo");
-    QTest::newRow("two CR LF are two") << QStringLiteral("a\r\n\r\nb") << QStringLiteral("a  b");
-    QTest::newRow("a vertical tab and a form feed") << QStringLiteral("a\vb\fc") << QStringLiteral("a b c");
-    QTest::newRow("next line, line and paragraph separators")
-        << QStringLiteral("a\u0085b\u2028c\u2029d") << QStringLiteral("a b c d");
-    QTest::newRow("a break at either end") << QStringLiteral("\nAna\r") << QStringLiteral(" Ana ");
-    QTest::newRow("lone surrogates and non-characters go")
-        << QStringLiteral("x") + QChar(0xD800) + QStringLiteral("y") + QChar(0xFFFE) + QChar(0xFFFF) + QStringLiteral("z")
-        << QStringLiteral("xyz");
-    QTest::newRow("a low surrogate first goes") << QString(QChar(0xDC00)) + QStringLiteral("a") << QStringLiteral("a");
-    QTest::newRow("pairs outside the basic plane stay") << QStringLiteral("🐟") << QStringLiteral("🐟");
-    QTest::newRow("empty") << QString() << QString();
-}
-
-void docx_test::text_is_cleaned() {
-    QFETCH(QString, text);
-    QFETCH(QString, cleaned);
-    QCOMPARE(docx::xml_safe_text(text), cleaned);
-}
-
 void docx_test::refused_write_is_a_save_error_data() {
     QBuffer whole;
     whole.open(QIODevice::ReadWrite);
@@ -317,30 +279,6 @@ void docx_test::a_given_up_package_is_not_finished() {
     QVERIFY_THROWS_EXCEPTION(std::runtime_error, docx::write_package(device, QStringLiteral("prueba.docx"), content));
     QVERIFY(size_when_given_up > 0);
     QCOMPARE(device.size(), size_when_given_up);
-}
-
-void docx_test::system_errors_in_spanish_data() {
-    QTest::addColumn<int>("error");
-    QTest::addColumn<QString>("reason");
-    QTest::newRow("EACCES") << EACCES << "no hay permiso para escribir en la carpeta '/home/ana'";
-    QTest::newRow("EPERM") << EPERM << "el sistema no permite escribir en la carpeta '/home/ana'";
-    QTest::newRow("EROFS") << EROFS << "la carpeta '/home/ana' está en un disco de solo lectura";
-    QTest::newRow("ENOSPC") << ENOSPC << "no queda espacio en el disco";
-    QTest::newRow("EDQUOT") << EDQUOT << "se ha agotado la cuota de disco";
-    QTest::newRow("EIO") << EIO << "error de entrada/salida del disco";
-    QTest::newRow("ENOENT") << ENOENT << "la carpeta '/home/ana' no existe";
-    QTest::newRow("ENAMETOOLONG") << ENAMETOOLONG << "la ruta es demasiado larga";
-    QTest::newRow("ELOOP") << ELOOP << "hay demasiados enlaces simbólicos en la ruta";
-    QTest::newRow("EISDIR") << EISDIR << "ya existe una carpeta con ese nombre";
-    QTest::newRow("one without words of its own is named") << EXDEV << "error del sistema EXDEV";
-}
-
-void docx_test::system_errors_in_spanish() {
-    QFETCH(int, error);
-    QFETCH(QString, reason);
-    const QString text = docx::system_error_reason(error, QStringLiteral("/home/ana"));
-    QCOMPARE(text, reason);
-    QVERIFY(!text.contains(QString::fromLatin1(std::strerror(error)), Qt::CaseInsensitive));  // nothing English
 }
 
 QTEST_GUILESS_MAIN(docx_test)

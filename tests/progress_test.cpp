@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
-#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -290,7 +289,7 @@ void progress_test::a_late_open_failure_waits_for_the_running_request() {
         dialog_kept = visible_dialog(*window) != nullptr && desktop_.lines().isEmpty();
     }));
     QVERIFY(dialog_kept);
-    const QString opened = QStringLiteral("open: laberinto.docx");
+    const QString opened = testing::open_request;
     QCOMPARE(desktop_.events.mid(0, 4), (QStringList{testing::success_popup, opened, testing::success_popup, opened}));
     QCOMPARE(desktop_.events.mid(4, 1), QStringList{QStringLiteral("line: Error al guardar el documento: no hay aplicación")});
     QVERIFY(desktop_.events.value(5).startsWith(QStringLiteral("popup error: Error | El documento se ha guardado en '")));
