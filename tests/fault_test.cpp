@@ -75,6 +75,8 @@ private slots:
     void flush_to_disk_fails();
     void final_rename_fails();
     void file_system_full();
+    void read_only_file_system();
+    void folder_made_read_only_during_the_save();
     void working_folder_deleted();
 
 private:
@@ -186,6 +188,47 @@ void fault_test::file_system_full() {
     QCOMPARE(desktop.events, (QStringList{QStringLiteral("line: ") + message, QStringLiteral("popup error: Error | ") + message}));
     QCOMPARE(testing::file_bytes(target), earlier_document);
     QCOMPARE(QDir(mount_point).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("laberinto.docx")});
+}
+
+void fault_test::read_only_file_system() {
+    if (geteuid() != 0) QSKIP("mounting a file system needs root");
+    const QString mount_point = folder_->filePath(QStringLiteral("solo-lectura"));
+    QVERIFY(QDir().mkpath(mount_point));
+    QProcess mount;
+    mount.start(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=64k,ro", "tmpfs", mount_point});
+    if (!mount.waitForFinished() || mount.exitCode() != 0) QSKIP("this machine does not allow mounting a tmpfs");
+    const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {mount_point}); });
+
+    const QString target = mount_point + QStringLiteral("/laberinto.docx");
+    try {
+        docx::save_document(target, sample_content(testing::some_mazes(1, 5, 5)));
+        QFAIL("saved on a read-only file system");
+    } catch (const docx::save_error& failure) {
+        // Not a missing permission: no permission would let this folder take a file.
+        QCOMPARE(QString::fromStdString(failure.what()),
+                 QStringLiteral("no se pudo crear '%1': la carpeta '%2' está en un disco de solo lectura").arg(target, mount_point));
+    }
+}
+
+void fault_test::folder_made_read_only_during_the_save() {
+    if (geteuid() == 0) QSKIP("running as root: folder permissions do not stop this process");
+    const QString folder = folder_->path();
+    const auto reopen = qScopeGuard([&] { QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner); });
+    const auto mazes = testing::some_mazes(2, 21, 21);
+    docx::document_content content = sample_content(mazes);
+    const auto draw = content.picture_png;
+    content.picture_png = [&](int index) {
+        if (index == 0) QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+        return draw(index);
+    };
+    try {
+        docx::save_document(path(), content);
+        QFAIL("the save did not report the folder that refused it");
+    } catch (const docx::save_error& failure) {
+        QCOMPARE(QString::fromStdString(failure.what()),
+                 QStringLiteral("no se pudo guardar '%1': no hay permiso para escribir en la carpeta '%2'").arg(path(), folder));
+    }
+    QCOMPARE(testing::file_bytes(path()), earlier_document);
 }
 
 void fault_test::working_folder_deleted() {
