@@ -54,6 +54,20 @@ docx::file_system_calls writes_fail_after(qint64 limit, int error) {
     return calls;
 }
 
+// A small file system of its own at `mount_point` (as root, where the machine allows it),
+// unmounted again at the end of the test.
+struct scoped_tmpfs {
+    scoped_tmpfs(const QString& mount_point, const QString& options) : point(mount_point) {
+        if (geteuid() != 0 || !QDir().mkpath(point)) return;
+        mounted = QProcess::execute(QStringLiteral("mount"), {"-t", "tmpfs", "-o", options, "tmpfs", point}) == 0;
+    }
+    ~scoped_tmpfs() {
+        if (mounted) QProcess::execute(QStringLiteral("umount"), {point});
+    }
+    QString point;
+    bool mounted = false;
+};
+
 const QByteArray earlier_document("el documento de ayer, que nadie debe perder");
 constexpr int pages = 700;  // of 51x51: more than a mebibyte of package
 
@@ -170,13 +184,9 @@ void fault_test::final_rename_fails() {
 }
 
 void fault_test::file_system_full() {
-    if (geteuid() != 0) QSKIP("mounting a small file system needs root");
     const QString mount_point = folder_->filePath(QStringLiteral("lleno"));
-    QVERIFY(QDir().mkpath(mount_point));
-    QProcess mount;
-    mount.start(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=512k", "tmpfs", mount_point});
-    if (!mount.waitForFinished() || mount.exitCode() != 0) QSKIP("this machine does not allow mounting a tmpfs");
-    const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {mount_point}); });
+    const scoped_tmpfs disk(mount_point, QStringLiteral("size=512k"));
+    if (!disk.mounted) QSKIP("mounting a small file system needs root, and a machine that allows it");
 
     const QString target = mount_point + QStringLiteral("/laberinto.docx");
     QVERIFY(testing::write_file(target, earlier_document));
@@ -191,13 +201,9 @@ void fault_test::file_system_full() {
 }
 
 void fault_test::read_only_file_system() {
-    if (geteuid() != 0) QSKIP("mounting a file system needs root");
     const QString mount_point = folder_->filePath(QStringLiteral("solo-lectura"));
-    QVERIFY(QDir().mkpath(mount_point));
-    QProcess mount;
-    mount.start(QStringLiteral("mount"), {"-t", "tmpfs", "-o", "size=64k,ro", "tmpfs", mount_point});
-    if (!mount.waitForFinished() || mount.exitCode() != 0) QSKIP("this machine does not allow mounting a tmpfs");
-    const auto unmount = qScopeGuard([&] { QProcess::execute(QStringLiteral("umount"), {mount_point}); });
+    const scoped_tmpfs disk(mount_point, QStringLiteral("size=64k,ro"));
+    if (!disk.mounted) QSKIP("mounting a file system needs root, and a machine that allows it");
 
     const QString target = mount_point + QStringLiteral("/laberinto.docx");
     try {
