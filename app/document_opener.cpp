@@ -17,10 +17,12 @@ namespace {
 const QString session_launcher = QStringLiteral("setsid");
 const QStringList session_arguments{QStringLiteral("--fork"), QStringLiteral("--wait")};
 constexpr int not_found_code = 127;
+constexpr int missing_file_code = 2;  // xdg-open: the file is not there
 constexpr int not_runnable_code = 126;
 
 QString exit_reason(const QString& program, int code) {
     if (code == not_found_code) return QStringLiteral("no se encontró el programa %1").arg(program);
+    if (code == missing_file_code) return QStringLiteral("el programa %1 no encontró el documento").arg(program);
     if (code == not_runnable_code) return QStringLiteral("no se pudo ejecutar el programa %1").arg(program);
     return QStringLiteral("ninguna aplicación del escritorio pudo abrirlo (código %1)").arg(code);
 }
@@ -36,15 +38,19 @@ document_opener::~document_opener() {
 }
 
 void document_opener::open(const QString& path, failure_callback on_failure) {
-    // Absolute, so that the opener never reads the name as one of its options either.
+    // Absolute, so that the opener never reads the name as one of its options either. A working
+    // folder whose name is not valid text has no absolute path that survives being text: then
+    // the name relative to it, which the opener shares, after "./" for the same reason.
     const QString absolute = QFileInfo(path).absoluteFilePath();
+    const bool lost_in_text = QFileInfo(path).isRelative() && !QFileInfo::exists(absolute) && QFileInfo::exists(path);
+    const QString argument = lost_in_text ? QStringLiteral("./") + path : absolute;
     const QString failed = QStringLiteral("no se pudo abrir '%1': ").arg(absolute);
     const QString program = command_.value(0);
 
     auto* run = new QProcess(this);  // owned by this opener; deleted when its watch ends
     runs_.append(run);
     run->setProgram(session_launcher);
-    run->setArguments(session_arguments + command_ + QStringList{absolute});
+    run->setArguments(session_arguments + command_ + QStringList{argument});
     // No pipe between the opener (nor what it starts) and this program, which may end first;
     // its messages go to our standard error.
     run->setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -13,15 +13,27 @@
 namespace app {
 namespace {
 
+// Everything by which a user can change the form: keys and input methods, the mouse and its
+// context menu, touch and pen, and text dropped on it.
 bool is_user_input(const QEvent& event) {
     switch (event.type()) {
         case QEvent::KeyPress:
         case QEvent::KeyRelease:
         case QEvent::ShortcutOverride:
+        case QEvent::InputMethod:
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonRelease:
         case QEvent::MouseButtonDblClick:
-        case QEvent::Wheel: return true;
+        case QEvent::Wheel:
+        case QEvent::ContextMenu:
+        case QEvent::TouchBegin:
+        case QEvent::TouchUpdate:
+        case QEvent::TouchEnd:
+        case QEvent::TabletPress:
+        case QEvent::TabletRelease:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop: return true;
         default: return false;
     }
 }
@@ -86,7 +98,7 @@ void generator_window::generate() {
     }
     if (at_fault) focus_field(*at_fault);
     for (const auto& report : std::exchange(waiting_reports_, {})) report();
-    if (close_requested_) close();
+    if (std::exchange(close_requested_, false)) close();
 }
 
 void generator_window::focus_field(field_id field) {

@@ -107,6 +107,7 @@ void request_progress::show_dialog(std::int64_t total) {
     QObject::connect(dialog_.get(), &QProgressDialog::canceled, &window_, [this] { cancelled_ = true; });
     QObject::connect(dialog_.get(), &QDialog::rejected, &window_, [this] { cancelled_ = true; });
 
+    dialog_->ensurePolished();  // measured in the fonts and style it will be shown in
     dialog_->setFixedWidth(dialog_width(*dialog_, total));
     dialog_->adjustSize();
     QRect frame = dialog_->frameGeometry();

@@ -29,9 +29,28 @@ constexpr std::size_t held_limit = 64 * 1024;
 // Measured on a virtual disk: a flush of 32 MiB waits about 30 ms, one of 800 MiB about 0.7 s.
 constexpr qint64 sync_interval = 32 << 20;
 
-// A name beside the document that is hidden and no one else's.
+// A name beside the document that is hidden and no one else's, within the longest name a
+// folder takes.
 QByteArray hidden_name_for(const QByteArray& name) {
-    return '.' + name + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+    return '.' + name.left(200) + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+}
+
+mode_t current_umask() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+}
+
+// Closing the last descriptor of a file with no name gives its space back, about half a second
+// a gigabyte: a long one is closed on a thread of its own, which shares nothing else, so that
+// the window need not wait for that.
+void close_aside(unique_fd file, qint64 size) noexcept {
+    if (size <= (64 << 20)) return;
+    try {
+        std::thread([fd = std::move(file)] {}).detach();
+    } catch (...) {
+        // No thread to be had: the descriptor, still here, is closed the slow way.
+    }
 }
 
 // Where a document copied in place is first written: outside its folder, in the temporary
@@ -73,28 +92,28 @@ document_file::document_file(const QString& path, file_system_calls calls)
         }
         if (!file_) fail("crear", error);
     }
-    if (target_.earlier && kind_ != kind::scratch) fchmod(file_.get(), target_.earlier->st_mode & 07777);
+    // The earlier document's permissions, or those a new file gets; a named file is made for
+    // this user alone first, so that no one opens it before it has them.
+    if (kind_ != kind::scratch) fchmod(file_.get(), target_.earlier ? target_.earlier->st_mode & 0777 : 0666 & ~current_umask());
     open(QIODevice::WriteOnly | QIODevice::Unbuffered);
 }
 
 document_file::~document_file() {
-    if (in_place_) return;
     if (!hidden_name_.isEmpty()) unlinkat(target_.folder.get(), hidden_name_.constData(), 0);
-    // Closing the last descriptor of a file with no name gives its space back, about half a
-    // second for each gigabyte: a cancelled long save must not keep the window waiting for
-    // that. The descriptor is closed aside; nothing else is shared with that thread.
-    if (end_ > (64 << 20)) std::thread([fd = std::move(file_)] {}).detach();
+    // Unless it became the document, the file has no name now: closing it frees its space.
+    if (!became_document_) close_aside(std::move(file_), end_);
 }
 
 bool document_file::create_in_folder() {
-    file_.reset(calls_.open_at(target_.folder.get(), ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+    // Read and write: should the folder refuse the rename, the file is copied over the document.
+    file_.reset(calls_.open_at(target_.folder.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666));
     if (file_) return true;
     if (errno != EOPNOTSUPP && errno != EISDIR) return false;
     kind_ = kind::named;  // a file system without unnamed files: the file is named from the start
     for (int attempt = 0; attempt < 16; ++attempt) {
         hidden_name_ = hidden_name_for(target_.name);
         file_.reset(calls_.open_at(target_.folder.get(), hidden_name_.constData(),
-                                   O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC | O_NOFOLLOW, 0666));
+                                   O_CREAT | O_EXCL | O_RDWR | O_CLOEXEC | O_NOFOLLOW, 0600));
         if (file_) return true;
         if (errno != EEXIST) break;
     }
@@ -176,11 +195,19 @@ void document_file::put_in_place() {
             }
             if (hidden_name_.isEmpty()) fail("guardar", EEXIST);
         }
-        if (renameat(target_.folder.get(), hidden_name_.constData(), target_.folder.get(), target_.name.constData()) != 0) {
-            fail("guardar", errno);
+        if (calls_.rename_in(target_.folder.get(), hidden_name_.constData(), target_.name.constData()) == 0) {
+            hidden_name_.clear();
+            became_document_ = true;
+        } else {
+            const int error = errno;
+            // A shared folder that keeps others from replacing a document which they may write:
+            // the user asked to replace it, so it is written over instead.
+            if (error != EPERM || !target_.earlier || !S_ISREG(target_.earlier->st_mode)) fail("guardar", error);
+            unlinkat(target_.folder.get(), hidden_name_.constData(), 0);
+            hidden_name_.clear();
+            copy_over_document();
         }
     }
-    in_place_ = true;
     // The rename itself on disk; the document is already whole, so a failure here changes nothing.
     if (const unique_fd folder(openat(target_.folder.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC)); folder) {
         fsync(folder.get());
@@ -188,8 +215,23 @@ void document_file::put_in_place() {
 }
 
 void document_file::copy_over_document() {
-    const unique_fd document(openat(target_.folder.get(), target_.name.constData(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW));
+    // Not blocking, should a pipe have taken the document's name meanwhile; and the same file
+    // as when the save began, or nothing is written.
+    const unique_fd document(
+        openat(target_.folder.get(), target_.name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW));
+    if (!document && (errno == EACCES || errno == EPERM)) {
+        throw save_error(QStringLiteral("no se pudo guardar '%1': no hay permiso para escribir en el documento")
+                             .arg(target_.shown)
+                             .toStdString());
+    }
     if (!document) fail("guardar", errno);
+    struct stat now {};
+    if (fstat(document.get(), &now) != 0 || !S_ISREG(now.st_mode) || now.st_dev != target_.earlier->st_dev ||
+        now.st_ino != target_.earlier->st_ino) {
+        throw save_error(QStringLiteral("no se pudo guardar '%1': el documento ha cambiado mientras se guardaba")
+                             .arg(target_.shown)
+                             .toStdString());
+    }
     // Refused at once, the document untouched, when the disk cannot hold what the copy adds.
     struct statvfs disk {};
     const qint64 growth = end_ - static_cast<qint64>(target_.earlier->st_size);

@@ -43,6 +43,11 @@ struct file_system_calls {
     };
     std::function<ssize_t(int fd, const void* data, size_t size, off_t offset)> write_at = ::pwrite;
     std::function<int(int fd)> sync = ::fdatasync;
+    // Gives the new file, named `from` in the folder, the name `to` in the same folder.
+    std::function<int(int folder, const char* from, const char* to)> rename_in = [](int folder, const char* from,
+                                                                                  const char* to) {
+        return ::renameat(folder, from, folder, to);
+    };
 };
 
 class document_file : public QIODevice {
@@ -88,7 +93,7 @@ private:
     qint64 held_at_ = 0;
     qint64 end_ = 0;
     qint64 written_since_sync_ = 0;
-    bool in_place_ = false;
+    bool became_document_ = false;  // renamed into the document's place
 };
 
 }  // namespace docx

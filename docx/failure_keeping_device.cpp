@@ -6,7 +6,10 @@ namespace {
 
 QString reason_of(const QIODevice& device) {
     const QString reason = device.errorString();
-    return reason.isEmpty() || reason == QLatin1String("Unknown error") ? QStringLiteral("error de escritura") : reason;
+    // Qt's own word for "no reason", in either language, says nothing either.
+    const bool says_nothing = reason.isEmpty() || reason == QLatin1String("Unknown error") ||
+                              reason == QStringLiteral("Error desconocido");
+    return says_nothing ? QStringLiteral("error de escritura") : reason;
 }
 
 }  // namespace

@@ -91,6 +91,12 @@ private:
             const auto real = read_link(AT_FDCWD, ("/proc/self/fd/" + std::to_string(lead.get())).c_str());
             if (!real || !real->startsWith('/')) refuse_lead();
             save_target target = open_folder(AT_FDCWD, split(*real));
+            // Reached again by its path: it must still be the very file the link led to.
+            struct stat again {};
+            if (fstatat(target.folder.get(), target.name.constData(), &again, AT_SYMLINK_NOFOLLOW) != 0 ||
+                again.st_dev != file.st_dev || again.st_ino != file.st_ino) {
+                refuse_lead();
+            }
             target.earlier = file;
             return target;
         } else if (errno != ENOENT) {

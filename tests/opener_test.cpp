@@ -10,7 +10,10 @@
 
 #include <csignal>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 #include "app/document_opener.h"
 #include "app/standard_streams.h"
@@ -56,6 +59,7 @@ private slots:
     void outcome();
     void passes_one_absolute_path_data();
     void passes_one_absolute_path();
+    void reaches_a_document_in_a_folder_not_named_in_text();
     void never_waits_and_never_ends_what_it_started();
     void end_of_watch_leaves_the_opener_running_and_silent();
 
@@ -149,6 +153,29 @@ void opener_test::passes_one_absolute_path() {
     const qulonglong ignored = lines[2].section(u'\t', 1).toULongLong(nullptr, 16);
     QCOMPARE(ignored & (1ULL << (SIGPIPE - 1)), 0ULL);
     QTRY_VERIFY(!opener.watching());
+}
+
+void opener_test::reaches_a_document_in_a_folder_not_named_in_text() {
+    // A working folder named by bytes that are not UTF-8 has no absolute path as text: the
+    // opener must still be handed a name that leads to the document.
+    const QByteArray folder = QFile::encodeName(folder_.path()) + "/carpeta-\xff";
+    QVERIFY(::mkdir(folder.constData(), 0755) == 0);
+    const int previous = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    const auto restore = qScopeGuard([&] {
+        QVERIFY(::fchdir(previous) == 0);
+        ::close(previous);
+        ::unlink((folder + "/laberinto.docx").constData());
+        ::unlink((folder + "/visto").constData());
+        ::rmdir(folder.constData());
+    });
+    QVERIFY(::chdir(folder.constData()) == 0);
+    QVERIFY(::close(::open("laberinto.docx", O_CREAT | O_WRONLY | O_CLOEXEC, 0644)) == 0);
+    app::document_opener opener(nullptr, shell(QStringLiteral(R"(test -f "$1" && echo "$1" > visto)")));
+    QStringList failures;
+    opener.open(QStringLiteral("laberinto.docx"), [&failures](const QString& failure) { failures << failure; });
+    QTRY_VERIFY(!opener.watching());
+    QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
+    QVERIFY(::access("visto", F_OK) == 0);  // the opener found the document by the name it was given
 }
 
 void opener_test::never_waits_and_never_ends_what_it_started() {

@@ -1,6 +1,6 @@
 // Long requests in the real window: the progress dialog's place, width and bar, the keys that
-// may and may not cancel, no pop-up behind the dialog or a busy cursor, the form closed to
-// input meanwhile, and a close from the window manager that waits for the request to end.
+// may and may not cancel, no pop-up behind the dialog or a busy cursor, a cancel that keeps
+// the earlier document, and an open request's late failure that waits for the request.
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -16,23 +16,13 @@
 
 #include "app/generator_window.h"
 #include "support/fixtures.h"
-#include "support/recording_desktop.h"
+#include "support/long_requests.h"
 #include "support/window_fixtures.h"
 
 using testing::type_into;
 
-namespace {
-
-constexpr int long_request_pages = 1000;  // with a slowed generator: more than a second
-
-QProgressDialog* visible_dialog(QWidget& window) {
-    for (auto* dialog : window.findChildren<QProgressDialog*>()) {
-        if (dialog->isVisible()) return dialog;
-    }
-    return nullptr;
-}
-
-}  // namespace
+using testing::long_request_pages;
+using testing::visible_dialog;
 
 class progress_test : public QObject {
     Q_OBJECT
@@ -45,10 +35,7 @@ private slots:
     void init() {
         QFile::remove(QStringLiteral("laberinto.docx"));
         QDir().rmdir(QStringLiteral("laberinto.docx"));
-        desktop_ = {};
-        popup_states_.clear();
-        fail_at_page_ = -1;
-        late_open_failure_ = {};
+        long_ = {};
     }
 
     void dialog_is_centred_wide_and_agrees_with_its_bar();
@@ -56,67 +43,18 @@ private slots:
     void keys_in_the_dialog();
     void no_popup_behind_the_dialog_data();
     void no_popup_behind_the_dialog();
-    void the_form_takes_no_input_and_escape_cancels();
-    void close_during_a_request_closes_after_it_data();
-    void close_during_a_request_closes_after_it();
     void cancelled_long_request_keeps_the_earlier_document();
     void a_late_open_failure_waits_for_the_running_request();
 
 private:
-    // A window whose generator takes about a millisecond a maze, so that a request of
-    // long_request_pages shows its dialog, and fails at page fail_at_page_ when asked to.
-    std::unique_ptr<app::generator_window> make_window() {
-        auto window = std::make_unique<app::generator_window>([this](QWidget& parent) {
-            app::request_services services = app::standard_services(desktop_.services());
-            services.generate_maze = [this, calls = 0](int width, int height) mutable {
-                QThread::usleep(900);
-                if (++calls == fail_at_page_) throw std::runtime_error("el generador falló");
-                return maze::generate_maze(width, height);
-            };
-            // The first open request's failure is kept, to arrive when the test says.
-            const auto open = services.desktop.open_file;
-            services.desktop.open_file = [this, open](const QString& path, std::function<void(const QString&)> on_failure) {
-                open(path, on_failure);
-                if (!late_open_failure_) late_open_failure_ = on_failure;
-            };
-            // What a user would see behind each pop-up.
-            const auto show = services.desktop.show_popup;
-            services.desktop.show_popup = [this, show, &parent](auto kind, const QString& first, const QString& second) {
-                popup_states_ << QStringLiteral("cursor %1, dialog %2")
-                                     .arg(QApplication::overrideCursor() ? "busy" : "normal",
-                                          visible_dialog(parent) ? "shown" : "hidden");
-                show(kind, first, second);
-            };
-            return services;
-        });
-        window->show();
-        type_into(window->widgets().fields.value("pages"), QString::number(long_request_pages));
-        type_into(window->widgets().fields.value("width"), QStringLiteral("5"));
-        type_into(window->widgets().fields.value("height"), QStringLiteral("5"));
-        return window;
-    }
-
-    // Runs `action` once, inside the request that Generar starts, when its dialog is visible;
-    // returns whether it ran.
-    bool generate_and_when_dialog_shows(app::generator_window& window, const std::function<void(QProgressDialog&)>& action) {
-        bool ran = false;
-        QTimer poll;
-        connect(&poll, &QTimer::timeout, &window, [&] {
-            if (QProgressDialog* dialog = visible_dialog(window); dialog && !ran) {
-                ran = true;
-                action(*dialog);
-            }
-        });
-        poll.start(20);
-        QTest::mouseClick(window.widgets().buttons.value("Generar"), Qt::LeftButton);
-        return ran;
+    std::unique_ptr<app::generator_window> make_window() { return long_.make_window(); }
+    static bool generate_and_when_dialog_shows(app::generator_window& window,
+                                               const std::function<void(QProgressDialog&)>& action) {
+        return testing::long_requests::generate_and_when_dialog_shows(window, action);
     }
 
     QTemporaryDir folder_;
-    testing::recording_desktop desktop_;
-    QStringList popup_states_;
-    int fail_at_page_ = -1;
-    std::function<void(const QString&)> late_open_failure_;
+    testing::long_requests long_;
 };
 
 void progress_test::dialog_is_centred_wide_and_agrees_with_its_bar() {
@@ -155,7 +93,7 @@ void progress_test::dialog_is_centred_wide_and_agrees_with_its_bar() {
     QVERIFY(widths.size() > 3);
     QCOMPARE(*std::min_element(widths.cbegin(), widths.cend()), *std::max_element(widths.cbegin(), widths.cend()));
     QVERIFY2(disagreements.isEmpty(), qPrintable(disagreements.join(u'\n')));
-    QCOMPARE(desktop_.events.first(), testing::success_popup);
+    QCOMPARE(long_.desktop.events.first(), testing::success_popup);
 }
 
 void progress_test::keys_in_the_dialog_data() {
@@ -192,7 +130,7 @@ void progress_test::keys_in_the_dialog() {
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         QTest::keyClick(dialog.windowHandle(), static_cast<Qt::Key>(key));
     }));
-    QCOMPARE(desktop_.events, cancels ? QStringList() : (QStringList{testing::success_popup, testing::open_request}));
+    QCOMPARE(long_.desktop.events, cancels ? QStringList() : (QStringList{testing::success_popup, testing::open_request}));
     QCOMPARE(testing::saved_pages(), cancels ? 0 : long_request_pages);
 }
 
@@ -207,53 +145,15 @@ void progress_test::no_popup_behind_the_dialog_data() {
 void progress_test::no_popup_behind_the_dialog() {
     QFETCH(QString, failure);
     QFETCH(QString, popup);
-    if (failure == QLatin1String("generator")) fail_at_page_ = long_request_pages - 10;
+    if (failure == QLatin1String("generator")) long_.fail_at_page = long_request_pages - 10;
     if (failure == QLatin1String("save")) QVERIFY(QDir().mkdir(QStringLiteral("laberinto.docx")));
     const auto window = make_window();
     QVERIFY(generate_and_when_dialog_shows(*window, [](QProgressDialog&) {}));
-    QVERIFY(!desktop_.popups().isEmpty());
-    const QString shown = desktop_.popups().first();
+    QVERIFY(!long_.desktop.popups().isEmpty());
+    const QString shown = long_.desktop.popups().first();
     QVERIFY2(popup.endsWith(u'…') ? shown.startsWith(popup.chopped(1)) : shown == popup, qPrintable(shown));
-    QCOMPARE(popup_states_, QStringList{QStringLiteral("cursor normal, dialog hidden")});
+    QCOMPARE(long_.popup_states, QStringList{QStringLiteral("cursor normal, dialog hidden")});
     QVERIFY(!QApplication::overrideCursor());
-}
-
-void progress_test::the_form_takes_no_input_and_escape_cancels() {
-    const auto window = make_window();
-    QLineEdit* title = window->widgets().fields.value("title");
-    const QString before = title->text();
-    QTimer::singleShot(100, window.get(), [&] {
-        // Before any dialog: typing is held back, and Escape stops the request.
-        QTest::keyClicks(title, QStringLiteral("xyz"));
-        QTest::mouseClick(window->widgets().buttons.value("Salir"), Qt::LeftButton);
-        QTest::keyClick(title, Qt::Key_Escape);
-    });
-    QTest::mouseClick(window->widgets().buttons.value("Generar"), Qt::LeftButton);
-    QCOMPARE(title->text(), before);
-    QVERIFY(window->isVisible());
-    QVERIFY(desktop_.events.isEmpty());
-    QVERIFY(!QFile::exists(QStringLiteral("laberinto.docx")));
-}
-
-void progress_test::close_during_a_request_closes_after_it_data() {
-    QTest::addColumn<int>("after_ms");
-    QTest::newRow("before the dialog shows") << 100;
-    QTest::newRow("while the dialog shows") << 800;
-}
-
-void progress_test::close_during_a_request_closes_after_it() {
-    QFETCH(int, after_ms);
-    const auto window = make_window();
-    bool open_during_request = false;
-    QTimer::singleShot(after_ms, window.get(), [&] {
-        window->close();  // as the window manager's close button asks it
-        open_during_request = window->isVisible();
-    });
-    QTest::mouseClick(window->widgets().buttons.value("Generar"), Qt::LeftButton);
-    QVERIFY(open_during_request);
-    QCOMPARE(desktop_.events, (QStringList{testing::success_popup, testing::open_request}));
-    QCOMPARE(testing::saved_pages(), long_request_pages);
-    QVERIFY(!window->isVisible());  // closed once the request and its pop-up were done
 }
 
 void progress_test::cancelled_long_request_keeps_the_earlier_document() {
@@ -264,7 +164,7 @@ void progress_test::cancelled_long_request_keeps_the_earlier_document() {
         QVERIFY(dialog.labelText().contains(QStringLiteral(" de %1").arg(long_request_pages)));
         QTest::mouseClick(dialog.findChild<QPushButton*>(), Qt::LeftButton);
     }));
-    QVERIFY(desktop_.events.isEmpty());
+    QVERIFY(long_.desktop.events.isEmpty());
     QCOMPARE(testing::file_bytes(QStringLiteral("laberinto.docx")), earlier);
     QCOMPARE(QDir::current().entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("laberinto.docx")});
     QVERIFY(window->findChildren<QProgressDialog*>().isEmpty());
@@ -272,28 +172,28 @@ void progress_test::cancelled_long_request_keeps_the_earlier_document() {
 
     type_into(window->widgets().fields.value("pages"), QStringLiteral("1"));  // and the window is usable again
     QTest::mouseClick(window->widgets().buttons.value("Generar"), Qt::LeftButton);
-    QCOMPARE(desktop_.events, (QStringList{testing::success_popup, testing::open_request}));
+    QCOMPARE(long_.desktop.events, (QStringList{testing::success_popup, testing::open_request}));
 }
 
 void progress_test::a_late_open_failure_waits_for_the_running_request() {
     const auto window = make_window();
     type_into(window->widgets().fields.value("pages"), QStringLiteral("1"));
     QTest::mouseClick(window->widgets().buttons.value("Generar"), Qt::LeftButton);
-    QVERIFY(late_open_failure_);
+    QVERIFY(long_.late_open_failure);
 
     // The first document's opener fails while a second, long request shows its dialog.
     type_into(window->widgets().fields.value("pages"), QString::number(long_request_pages));
     bool dialog_kept = false;
     QVERIFY(generate_and_when_dialog_shows(*window, [&](QProgressDialog&) {
-        late_open_failure_(QStringLiteral("no hay aplicación"));
-        dialog_kept = visible_dialog(*window) != nullptr && desktop_.lines().isEmpty();
+        long_.late_open_failure(QStringLiteral("no hay aplicación"));
+        dialog_kept = visible_dialog(*window) != nullptr && long_.desktop.lines().isEmpty();
     }));
     QVERIFY(dialog_kept);
     const QString opened = testing::open_request;
-    QCOMPARE(desktop_.events.mid(0, 4), (QStringList{testing::success_popup, opened, testing::success_popup, opened}));
-    QCOMPARE(desktop_.events.mid(4, 1), QStringList{QStringLiteral("line: Error al guardar el documento: no hay aplicación")});
-    QVERIFY(desktop_.events.value(5).startsWith(QStringLiteral("popup error: Error | El documento se ha guardado en '")));
-    QCOMPARE(popup_states_.count(QStringLiteral("cursor normal, dialog hidden")), popup_states_.size());
+    QCOMPARE(long_.desktop.events.mid(0, 4), (QStringList{testing::success_popup, opened, testing::success_popup, opened}));
+    QCOMPARE(long_.desktop.events.mid(4, 1), QStringList{QStringLiteral("line: Error al guardar el documento: no hay aplicación")});
+    QVERIFY(long_.desktop.events.value(5).startsWith(QStringLiteral("popup error: Error | El documento se ha guardado en '")));
+    QCOMPARE(long_.popup_states.count(QStringLiteral("cursor normal, dialog hidden")), long_.popup_states.size());
 }
 
 QTEST_MAIN(progress_test)

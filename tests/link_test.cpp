@@ -1,0 +1,131 @@
+// Symbolic links at the document's name: followed only as the system's protection of shared
+// folders would follow them (the user's own, or the folder owner's, leading to a document or
+// to nothing in an existing folder), refused with nothing written otherwise.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "support/fixtures.h"
+#include "support/save_fixtures.h"
+
+using testing::earlier;
+using testing::holds_new_document;
+using testing::save_failure;
+
+namespace {
+
+constexpr uid_t somebody_else = 65534;
+
+// The ways a link can stand at the document's name, each made by prepare() in the test folder.
+enum class link_case {
+    to_own_document,
+    to_nothing_in_a_folder,
+    through_two_links,
+    to_a_device,
+    to_a_folder,
+    into_a_missing_folder,
+    another_users_in_a_shared_folder,
+    the_folder_owners,
+};
+
+}  // namespace
+
+Q_DECLARE_METATYPE(link_case)
+
+class link_test : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init() {
+        folder_.emplace();
+        QVERIFY(folder_->isValid());
+    }
+
+    void links_data();
+    void links();
+
+private:
+    QString path(const QString& name) const { return folder_->filePath(name); }
+    std::optional<QTemporaryDir> folder_;
+};
+
+void link_test::links_data() {
+    QTest::addColumn<link_case>("kind");
+    QTest::addColumn<QString>("written");  // where the new document lands; empty when refused
+    QTest::addColumn<QString>("refusal");  // the end of the message when refused
+    QTest::addColumn<bool>("needs_root");
+    const QString not_a_document = QStringLiteral("es un enlace simbólico que no lleva a un documento");
+    QTest::newRow("the user's own link to their document")
+        << link_case::to_own_document << "destino/mio.docx" << "" << false;
+    QTest::newRow("a link to nothing in an existing folder")
+        << link_case::to_nothing_in_a_folder << "destino/nuevo.docx" << "" << false;
+    QTest::newRow("a link to a link to the document") << link_case::through_two_links << "destino/mio.docx" << "" << false;
+    QTest::newRow("a link to a device") << link_case::to_a_device << "" << not_a_document << false;
+    QTest::newRow("a link to a folder") << link_case::to_a_folder << "" << not_a_document << false;
+    QTest::newRow("a link into a missing folder")
+        << link_case::into_a_missing_folder << "" << "es un enlace simbólico a una carpeta que no existe" << false;
+    QTest::newRow("another user's link in a shared folder")
+        << link_case::another_users_in_a_shared_folder << ""
+        << "es un enlace simbólico de otro usuario y, por seguridad, no se sigue" << true;
+    QTest::newRow("the folder owner's link") << link_case::the_folder_owners << "compartida/elegido.docx" << "" << true;
+}
+
+void link_test::links() {
+    QFETCH(link_case, kind);
+    QFETCH(QString, written);
+    QFETCH(QString, refusal);
+    QFETCH(bool, needs_root);
+    if (needs_root && geteuid() != 0) QSKIP("links of another user need root to be made");
+    QDir folder(folder_->path());
+    QVERIFY(folder.mkdir(QStringLiteral("destino")));
+    QVERIFY(testing::write_file(path("destino/mio.docx"), earlier));
+    QString link = path("laberinto.docx");
+    const auto make_link = [](const QString& target, const QString& at) { return QFile::link(target, at); };
+    switch (kind) {
+        case link_case::to_own_document: QVERIFY(make_link(path("destino/mio.docx"), link)); break;
+        case link_case::to_nothing_in_a_folder: QVERIFY(make_link(QStringLiteral("destino/nuevo.docx"), link)); break;
+        case link_case::through_two_links:
+            QVERIFY(make_link(path("destino/mio.docx"), path("intermedio")));
+            QVERIFY(make_link(QStringLiteral("intermedio"), link));
+            break;
+        case link_case::to_a_device: QVERIFY(make_link(QStringLiteral("/dev/null"), link)); break;
+        case link_case::to_a_folder: QVERIFY(make_link(path("destino"), link)); break;
+        case link_case::into_a_missing_folder: QVERIFY(make_link(path("falta/x.docx"), link)); break;
+        case link_case::another_users_in_a_shared_folder:
+        case link_case::the_folder_owners: {
+            // A shared, sticky folder: the other user's chosen file, and a link of theirs to it.
+            const bool folder_is_theirs = kind == link_case::the_folder_owners;
+            QVERIFY(folder.mkdir(QStringLiteral("compartida")));
+            QVERIFY(chmod(QFile::encodeName(path("compartida")).constData(), 01777) == 0);
+            if (folder_is_theirs) QVERIFY(chown(QFile::encodeName(path("compartida")).constData(), somebody_else, somebody_else) == 0);
+            QVERIFY(testing::write_file(path("compartida/elegido.docx"), earlier));
+            link = path("compartida/laberinto.docx");
+            QVERIFY(make_link(path("compartida/elegido.docx"), link));
+            QVERIFY(lchown(QFile::encodeName(link).constData(), somebody_else, somebody_else) == 0);
+            break;
+        }
+    }
+
+    const QString failure = save_failure(link);
+    QVERIFY(QFileInfo(link).isSymLink());  // the link itself is never replaced
+    if (written.isEmpty()) {
+        QCOMPARE(failure, QStringLiteral("no se pudo crear '%1': %2").arg(link, refusal));
+        QCOMPARE(testing::file_bytes(path("destino/mio.docx")), earlier);
+        if (kind == link_case::another_users_in_a_shared_folder) {
+            QCOMPARE(testing::file_bytes(path("compartida/elegido.docx")), earlier);
+        }
+        QVERIFY(QFileInfo(QStringLiteral("/dev/null")).exists() && !QFileInfo(QStringLiteral("/dev/null")).isFile());
+    } else {
+        QCOMPARE(failure, QString());
+        QVERIFY(holds_new_document(path(written)));
+        QCOMPARE(QFileInfo(link).canonicalFilePath(), QFileInfo(path(written)).canonicalFilePath());
+    }
+}
+
+QTEST_GUILESS_MAIN(link_test)
+#include "link_test.moc"
