@@ -82,14 +82,6 @@ private:
     std::optional<QuaZipFile> entry_;  // declared after zip_: closed before it
 };
 
-// An entry written as XML while it is produced; the entry fails if the writer could not write.
-void write_xml_entry(zip_package& zip, const char* name, const std::function<void(QXmlStreamWriter&)>& write) {
-    zip.open_entry(QLatin1String(name), compression::deflated);
-    QXmlStreamWriter xml(&zip.entry_device());
-    write(xml);
-    zip.fail_if(xml.hasError());
-    zip.close_entry();
-}
 
 // A part's target as the document part's relationships name it: relative to its folder.
 QString relative_to_document(const char* part) {
@@ -135,8 +127,14 @@ void write_parts(zip_package& zip, const document_content& content) {
     zip.add_entry(QLatin1String(names::settings_part), parts::settings(content.properties), compression::deflated);
 
     int pictures = 0;
-    write_xml_entry(zip, names::document_part,
-                    [&](QXmlStreamWriter& xml) { pictures = write_document_part(xml, content); });
+    {
+        // Written into its entry as it is produced; the entry fails if the writer could not write.
+        zip.open_entry(QLatin1String(names::document_part), compression::deflated);
+        QXmlStreamWriter xml(&zip.entry_device());
+        pictures = write_document_part(xml, content);
+        zip.fail_if(xml.hasError());
+        zip.close_entry();
+    }
     write_document_relationships(zip, pictures, content);
     // PNG data is already compressed: stored entries cost nothing to write or to read.
     for (int index = 0; index < pictures; ++index) {

@@ -39,6 +39,15 @@ QString joined(const QString& folder, const QByteArray& name) {
     return (folder.endsWith(u'/') ? folder : folder + u'/') + QFile::decodeName(name);
 }
 
+// The absolute path that `fd` (a folder) has now, for messages; "." when it has none.
+QString shown_path_of(int fd) {
+    auto path = read_link(AT_FDCWD, ("/proc/self/fd/" + std::to_string(fd)).c_str());
+    if (!path) return QStringLiteral(".");
+    // A folder deleted under the program is still named, with this mark after its name.
+    if (path->endsWith(" (deleted)")) path->chop(10);
+    return QFile::decodeName(*path);
+}
+
 class target_resolver {
 public:
     explicit target_resolver(const QString& path) : shown_(QDir::cleanPath(QDir::current().absoluteFilePath(path))) {}
@@ -121,14 +130,6 @@ private:
 };
 
 }  // namespace
-
-QString shown_path_of(int fd) {
-    auto path = read_link(AT_FDCWD, ("/proc/self/fd/" + std::to_string(fd)).c_str());
-    if (!path) return QStringLiteral(".");
-    // A folder deleted under the program is still named, with this mark after its name.
-    if (path->endsWith(" (deleted)")) path->chop(10);
-    return QFile::decodeName(*path);
-}
 
 save_target resolve_save_target(const QString& path) { return target_resolver(path).resolve(QFile::encodeName(path)); }
 

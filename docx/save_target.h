@@ -32,7 +32,4 @@ struct save_target {
 // opened, the name is a folder, or a link there may not be followed.
 save_target resolve_save_target(const QString& path);
 
-// The absolute path that `fd` (a folder) has now, for messages; "." when it has none.
-QString shown_path_of(int fd);
-
 }  // namespace docx

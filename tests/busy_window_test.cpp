@@ -21,10 +21,7 @@ private slots:
         QVERIFY(folder_.isValid());
         QVERIFY(QDir::setCurrent(folder_.path()));
     }
-    void init() {
-        QFile::remove(QStringLiteral("laberinto.docx"));
-        long_ = {};
-    }
+    void init() { long_.start_afresh(); }
 
     void the_form_takes_no_input_and_escape_cancels();
     void close_during_a_request_closes_after_it_data();

@@ -32,11 +32,7 @@ private slots:
         QVERIFY(folder_.isValid());
         QVERIFY(QDir::setCurrent(folder_.path()));
     }
-    void init() {
-        QFile::remove(QStringLiteral("laberinto.docx"));
-        QDir().rmdir(QStringLiteral("laberinto.docx"));
-        long_ = {};
-    }
+    void init() { long_.start_afresh(); }
 
     void dialog_is_centred_wide_and_agrees_with_its_bar();
     void keys_in_the_dialog_data();

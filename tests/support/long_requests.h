@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
@@ -36,6 +38,14 @@ struct long_requests {
     QStringList popup_states;  // "cursor normal|busy, dialog shown|hidden" behind each pop-up
     int fail_at_page = -1;     // the generator fails at this page; -1: never
     std::function<void(const QString&)> late_open_failure;  // the first open request's
+
+    // Each test starts with no worksheet (nor folder of its name) in the current folder and
+    // nothing recorded.
+    void start_afresh() {
+        QFile::remove(QStringLiteral("laberinto.docx"));
+        QDir().rmdir(QStringLiteral("laberinto.docx"));
+        *this = {};
+    }
 
     // A window whose generator takes about a millisecond a maze, with the fields set for
     // long_request_pages pages of 5 x 5.
