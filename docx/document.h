@@ -4,7 +4,8 @@
 // the body paragraph by paragraph, and a function that supplies each placed picture's PNG
 // bytes. save_document streams all of it into the zip package as it is produced, so memory
 // does not grow with the length of the document, and replaces the target file only once the
-// whole package is written: a failed save leaves an earlier file of that name as it was.
+// whole package is written and on disk (file_replace/replacement_file.h says how, and the one
+// case, a folder that refuses new files, where a failure can still damage the earlier file).
 // The writer knows nothing of what the document is about.
 #pragma once
 
@@ -74,15 +75,15 @@ struct document_content {
     // for a long document takes a while: as it writes the relationships of the document part
     // (one a picture), and as it completes the package and flushes it to disk; and once more
     // just before the file takes the document's place. May throw to abandon the save, the
-    // earlier document then untouched. May be empty.
+    // earlier document then as it was. May be empty.
     std::function<void(save_phase phase)> working;
 };
 
 // Writes `content` as a .docx package to `path`, replacing any file there only when the whole
-// package is on disk (see docx/document_file.h for how, and for a folder that refuses new
-// files). Throws save_error, naming the document by its absolute path, when the file cannot
-// be written, leaving an earlier file untouched; an exception from write_body, picture_png or
-// working propagates unchanged, with nothing saved either.
+// package is on disk. Throws save_error, naming the document by its absolute path, when the
+// file cannot be written; an earlier file is then as it was, unless the failure came while it
+// was being copied over in place, which the message says. An exception from write_body,
+// picture_png or working propagates unchanged, with nothing saved.
 void save_document(const QString& path, const document_content& content);
 
 }  // namespace docx

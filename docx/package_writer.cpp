@@ -8,10 +8,10 @@
 #include <optional>
 
 #include "docx/body_writer.h"
-#include "docx/document_file.h"
 #include "docx/failure_keeping_device.h"
 #include "docx/package_names.h"
 #include "docx/package_parts.h"
+#include "docx/save_with_calls.h"
 
 namespace docx {
 namespace {
@@ -160,13 +160,17 @@ void write_package(QIODevice& device, const QString& file_label, const document_
 
 void save_document(const QString& path, const document_content& content) { save_document(path, content, {}); }
 
-void save_document(const QString& path, const document_content& content, const file_system_calls& calls) {
-    document_file file(path, calls);
-    write_package(file, file.shown_path(), content);
-    file.flush_to_disk();
-    // The last moment to give up: the earlier document is still in its place.
-    if (content.working) content.working(save_phase::completing);
-    file.put_in_place();
+void save_document(const QString& path, const document_content& content, const file_replace::file_system_calls& calls) {
+    try {
+        file_replace::replacement_file file(path, calls);
+        write_package(file, file.shown_path(), content);
+        file.flush_to_disk();
+        // The last moment to give up: the earlier document is still in its place.
+        if (content.working) content.working(save_phase::completing);
+        file.put_in_place();
+    } catch (const file_replace::replace_error& failure) {
+        throw save_error(failure.what());
+    }
 }
 
 }  // namespace docx

@@ -4,7 +4,6 @@
 #include <QIODevice>
 
 #include "docx/document.h"
-#include "docx/document_file.h"
 
 namespace docx {
 
@@ -12,8 +11,5 @@ namespace docx {
 // save_error naming `file_label` when the device refuses a write; exceptions from the
 // content's callbacks propagate unchanged. The device's contents are then unusable.
 void write_package(QIODevice& device, const QString& file_label, const document_content& content);
-
-// save_document, making its system calls through `calls`; tests pass calls that fail on purpose.
-void save_document(const QString& path, const document_content& content, const file_system_calls& calls);
 
 }  // namespace docx

@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "docx/system_error.h"
+#include "file_replace/system_error.h"
 #include "docx/xml_text.h"
 
 class docx_text_test : public QObject {
@@ -67,7 +67,7 @@ void docx_text_test::system_errors_in_spanish_data() {
 void docx_text_test::system_errors_in_spanish() {
     QFETCH(int, error);
     QFETCH(QString, reason);
-    const QString text = docx::system_error_reason(error, QStringLiteral("/home/ana"));
+    const QString text = file_replace::system_error_reason(error, QStringLiteral("/home/ana"));
     QCOMPARE(text, reason);
     QVERIFY(!text.contains(QString::fromLatin1(std::strerror(error)), Qt::CaseInsensitive));  // nothing English
 }

@@ -15,6 +15,7 @@
 #include "docx/body_writer.h"
 #include "docx/document.h"
 #include "docx/package_writer.h"
+#include "docx/save_with_calls.h"
 #include "support/fixtures.h"
 #include "support/recording_desktop.h"
 #include "worksheet/maze_picture.h"
@@ -38,8 +39,8 @@ docx::document_content sample_content(const std::vector<maze::maze_grid>& mazes)
 
 // Calls that let the system take `limit` bytes of the file, then fail with `error`: a write
 // that would cross the limit writes up to it and the next one fails, as on a full disk.
-docx::file_system_calls writes_fail_after(qint64 limit, int error) {
-    docx::file_system_calls calls;
+file_replace::file_system_calls writes_fail_after(qint64 limit, int error) {
+    file_replace::file_system_calls calls;
     auto written = std::make_shared<qint64>(0);
     calls.write_at = [limit, error, written](int fd, const void* data, size_t size, off_t offset) -> ssize_t {
         const qint64 room = limit - *written;
@@ -145,7 +146,7 @@ void fault_test::flush_to_disk_fails() {
     QFETCH(int, error);
     QFETCH(QString, reason);
     // Quotas on network shares often refuse only here: the save is failed, not "¡Éxito!".
-    docx::file_system_calls calls;
+    file_replace::file_system_calls calls;
     calls.sync = [error](int) {
         errno = error;
         return -1;

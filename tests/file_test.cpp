@@ -16,8 +16,8 @@
 
 #include "docx/body_writer.h"
 #include "docx/document.h"
-#include "docx/document_file.h"
-#include "docx/package_writer.h"
+#include "docx/save_with_calls.h"
+#include "file_replace/replacement_file.h"
 #include "support/fixtures.h"
 #include "support/package_reader.h"
 #include "support/save_fixtures.h"
@@ -79,7 +79,7 @@ void file_test::folder_refusing_new_files_replaces_in_place() {
     QVERIFY(testing::write_file(document, earlier));
     struct stat before {};
     QVERIFY(stat(QFile::encodeName(document).constData(), &before) == 0);
-    docx::file_system_calls calls;
+    file_replace::file_system_calls calls;
     const auto no_new_files = [](int, const char*, int, mode_t) {
         errno = EACCES;
         return -1;
@@ -139,7 +139,7 @@ void file_test::folder_without_unnamed_files() {
     QFETCH(bool, write_fails);
     const QString document = path("laberinto.docx");
     QVERIFY(testing::write_file(document, earlier));
-    docx::file_system_calls calls;
+    file_replace::file_system_calls calls;
     QStringList hidden_modes;
     calls.open_at = [&hidden_modes](int folder, const char* name, int flags, mode_t mode) {
         if ((flags & O_TMPFILE) == O_TMPFILE) {
@@ -175,7 +175,7 @@ void file_test::read_only_document_is_kept() {
 
 void file_test::a_long_file_goes_to_disk_as_it_is_written() {
     // Waiting at the end for the disk to take a long document whole would freeze the window.
-    docx::file_system_calls calls;
+    file_replace::file_system_calls calls;
     QList<qint64> synced_at;
     qint64 written = 0;
     calls.write_at = [&written](int fd, const void* data, size_t size, off_t offset) {
@@ -187,7 +187,7 @@ void file_test::a_long_file_goes_to_disk_as_it_is_written() {
         synced_at << written;
         return ::fdatasync(fd);
     };
-    docx::document_file file(path("laberinto.docx"), calls);
+    file_replace::replacement_file file(path("laberinto.docx"), calls);
     const QByteArray block(1 << 20, 'x');
     for (int i = 0; i < 80; ++i) QCOMPARE(file.write(block), block.size());
     QVERIFY2(synced_at.size() >= 2, qPrintable(QString::number(synced_at.size())));
@@ -200,12 +200,12 @@ void file_test::a_long_file_goes_to_disk_as_it_is_written() {
 
 void file_test::a_flush_failing_along_the_way_fails_the_write() {
     // The disk may refuse at any of the flushes made as the file is written, not only the last.
-    docx::file_system_calls calls;
+    file_replace::file_system_calls calls;
     calls.sync = [](int) {
         errno = EIO;
         return -1;
     };
-    docx::document_file file(path("laberinto.docx"), calls);
+    file_replace::replacement_file file(path("laberinto.docx"), calls);
     const QByteArray block(1 << 20, 'x');
     int written = 0;
     while (written < 80 && file.write(block) == block.size()) ++written;

@@ -20,12 +20,13 @@ namespace worksheet {
 inline const QString default_filename = QStringLiteral("laberinto.docx");
 
 // Writes `mazes` (at least one, in page order) with `title` (trimmed, not empty) to `filename`,
-// replacing an earlier file only once the new one is complete, then shows the success pop-up
+// replacing an earlier file only once the new one is complete and on disk, then shows the success pop-up
 // and, once it has returned, asks the desktop to open the file. The writing of the pages,
 // their pictures and the completion of the file are reported to `progress`.
 //
 // A failed save writes "Error al guardar el documento: " and the reason to standard output and
-// shows it in an "Error" pop-up, leaving an earlier file untouched; a failing success pop-up
+// shows it in an "Error" pop-up; an earlier file is then as it was, unless the save had to copy
+// over it in place and failed during the copy, which the reason says; a failing success pop-up
 // writes the same line. A failed open request, reported at once or after this has returned,
 // writes the line too, then shows an "Error" pop-up that tells where the document was saved.
 // None of these escape. What does escape, with nothing saved: request_cancelled when

@@ -8,7 +8,7 @@
 
 #include "docx/body_writer.h"
 #include "docx/document.h"
-#include "docx/package_writer.h"
+#include "docx/save_with_calls.h"
 #include "support/package_reader.h"
 
 namespace testing {
@@ -21,7 +21,7 @@ inline docx::document_content small_content() {
 }
 
 // The reason of a failed save of `path`, or an empty text when it was saved.
-inline QString save_failure(const QString& path, const docx::file_system_calls& calls = {},
+inline QString save_failure(const QString& path, const file_replace::file_system_calls& calls = {},
                             const docx::document_content& content = small_content()) {
     try {
         docx::save_document(path, content, calls);

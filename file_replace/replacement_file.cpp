@@ -1,4 +1,4 @@
-#include "docx/document_file.h"
+#include "file_replace/replacement_file.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -16,10 +16,10 @@
 #include <thread>
 #include <vector>
 
-#include "docx/document.h"
-#include "docx/system_error.h"
+#include "file_replace/replace_error.h"
+#include "file_replace/system_error.h"
 
-namespace docx {
+namespace file_replace {
 namespace {
 
 // What is written is held back up to this much and passed to the system in one call: the
@@ -63,12 +63,12 @@ unique_fd scratch_file() {
 
 }  // namespace
 
-document_file::document_file(const QString& path, file_system_calls calls)
-    : target_(resolve_save_target(path)), calls_(std::move(calls)) {
+replacement_file::replacement_file(const QString& path, file_system_calls calls)
+    : target_(resolve_replace_target(path)), calls_(std::move(calls)) {
     // A document the user has made read-only is not theirs to replace from here.
     if (target_.earlier && faccessat(target_.folder.get(), target_.name.constData(), W_OK, AT_EACCESS) != 0 &&
         errno == EACCES) {
-        throw save_error(QStringLiteral("no se pudo crear '%1': el documento está protegido contra escritura")
+        throw replace_error(QStringLiteral("no se pudo crear '%1': el documento está protegido contra escritura")
                              .arg(target_.shown)
                              .toStdString());
     }
@@ -86,7 +86,7 @@ document_file::document_file(const QString& path, file_system_calls calls)
         }
         if (!file_ && error == ENOENT && !folder_gone) {
             // The folder is there, but its file system makes no files in it (like /proc).
-            throw save_error(QStringLiteral("no se pudo crear '%1': la carpeta '%2' no admite archivos nuevos")
+            throw replace_error(QStringLiteral("no se pudo crear '%1': la carpeta '%2' no admite archivos nuevos")
                                  .arg(target_.shown, target_.shown_folder)
                                  .toStdString());
         }
@@ -98,13 +98,13 @@ document_file::document_file(const QString& path, file_system_calls calls)
     open(QIODevice::WriteOnly | QIODevice::Unbuffered);
 }
 
-document_file::~document_file() {
+replacement_file::~replacement_file() {
     if (!hidden_name_.isEmpty()) unlinkat(target_.folder.get(), hidden_name_.constData(), 0);
     // Unless it became the document, the file has no name now: closing it frees its space.
     if (!became_document_) close_aside(std::move(file_), end_);
 }
 
-bool document_file::create_in_folder() {
+bool replacement_file::create_in_folder() {
     // Read and write: should the folder refuse the rename, the file is copied over the document.
     file_.reset(calls_.open_at(target_.folder.get(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0666));
     if (file_) return true;
@@ -121,7 +121,7 @@ bool document_file::create_in_folder() {
     return false;
 }
 
-qint64 document_file::writeData(const char* data, qint64 length) {
+qint64 replacement_file::writeData(const char* data, qint64 length) {
     const qint64 at = pos();
     if (at < held_at_ || at > held_at_ + static_cast<qint64>(held_.size())) {
         if (!write_out()) return -1;
@@ -135,7 +135,7 @@ qint64 document_file::writeData(const char* data, qint64 length) {
     return length;
 }
 
-bool document_file::write_out() {
+bool replacement_file::write_out() {
     if (held_.empty()) return true;
     if (!write_all(file_.get(), held_.data(), static_cast<qint64>(held_.size()), held_at_)) return false;
     written_since_sync_ += static_cast<qint64>(held_.size());
@@ -155,7 +155,7 @@ bool document_file::write_out() {
     return true;
 }
 
-bool document_file::write_all(int fd, const char* data, qint64 length, qint64 offset) {
+bool replacement_file::write_all(int fd, const char* data, qint64 length, qint64 offset) {
     while (length > 0) {
         const ssize_t written = calls_.write_at(fd, data, static_cast<size_t>(length), offset);
         if (written < 0 && errno == EINTR) continue;
@@ -172,13 +172,13 @@ bool document_file::write_all(int fd, const char* data, qint64 length, qint64 of
     return true;
 }
 
-void document_file::flush_to_disk() {
+void replacement_file::flush_to_disk() {
     if (!write_out()) fail("escribir", errno);
     // A scratch copy reaches the disk only as the document, once copied over it.
     if (kind_ != kind::scratch && calls_.sync(file_.get()) != 0) fail("guardar", errno);
 }
 
-void document_file::put_in_place() {
+void replacement_file::put_in_place() {
     if (kind_ == kind::scratch) {
         copy_over_document();
     } else {
@@ -214,13 +214,13 @@ void document_file::put_in_place() {
     }
 }
 
-void document_file::copy_over_document() {
+void replacement_file::copy_over_document() {
     // Not blocking, should a pipe have taken the document's name meanwhile; and the same file
     // as when the save began, or nothing is written.
     const unique_fd document(
         openat(target_.folder.get(), target_.name.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW));
     if (!document && (errno == EACCES || errno == EPERM)) {
-        throw save_error(QStringLiteral("no se pudo guardar '%1': no hay permiso para escribir en el documento")
+        throw replace_error(QStringLiteral("no se pudo guardar '%1': no hay permiso para escribir en el documento")
                              .arg(target_.shown)
                              .toStdString());
     }
@@ -228,7 +228,7 @@ void document_file::copy_over_document() {
     struct stat now {};
     if (fstat(document.get(), &now) != 0 || !S_ISREG(now.st_mode) || now.st_dev != target_.earlier->st_dev ||
         now.st_ino != target_.earlier->st_ino) {
-        throw save_error(QStringLiteral("no se pudo guardar '%1': el documento ha cambiado mientras se guardaba")
+        throw replace_error(QStringLiteral("no se pudo guardar '%1': el documento ha cambiado mientras se guardaba")
                              .arg(target_.shown)
                              .toStdString());
     }
@@ -252,11 +252,11 @@ void document_file::copy_over_document() {
     if (ftruncate(document.get(), end_) != 0 || calls_.sync(document.get()) != 0) damaged(errno);
 }
 
-void document_file::fail(const char* action, int error, const char* note) const {
-    throw save_error(QStringLiteral("no se pudo %1 '%2': %3%4")
+void replacement_file::fail(const char* action, int error, const char* note) const {
+    throw replace_error(QStringLiteral("no se pudo %1 '%2': %3%4")
                          .arg(QString::fromUtf8(action), target_.shown, system_error_reason(error, target_.shown_folder),
                               QString::fromUtf8(note))
                          .toStdString());
 }
 
-}  // namespace docx
+}  // namespace file_replace

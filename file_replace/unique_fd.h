@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace docx {
+namespace file_replace {
 
 class unique_fd {
 public:
@@ -31,4 +31,4 @@ private:
     int fd_ = -1;
 };
 
-}  // namespace docx
+}  // namespace file_replace

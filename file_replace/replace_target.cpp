@@ -1,4 +1,4 @@
-#include "docx/save_target.h"
+#include "file_replace/replace_target.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -10,10 +10,10 @@
 #include <climits>
 #include <string>
 
-#include "docx/document.h"
-#include "docx/system_error.h"
+#include "file_replace/replace_error.h"
+#include "file_replace/system_error.h"
 
-namespace docx {
+namespace file_replace {
 namespace {
 
 // A path split at its last slash: the folder (".", when there is none) and the name.
@@ -52,9 +52,9 @@ class target_resolver {
 public:
     explicit target_resolver(const QString& path) : shown_(QDir::cleanPath(QDir::current().absoluteFilePath(path))) {}
 
-    save_target resolve(const QByteArray& path) {
+    replace_target resolve(const QByteArray& path) {
         const split_path parts = split(path);
-        save_target target = open_folder(AT_FDCWD, parts);
+        replace_target target = open_folder(AT_FDCWD, parts);
         // From here on the document is named by its folder as the system knows it.
         shown_ = target.shown = joined(target.shown_folder, target.name);
         struct stat found {};
@@ -70,24 +70,24 @@ public:
 
 private:
     [[noreturn]] void fail(const QString& reason) const {
-        throw save_error(QStringLiteral("no se pudo crear '%1': %2").arg(shown_, reason).toStdString());
+        throw replace_error(QStringLiteral("no se pudo crear '%1': %2").arg(shown_, reason).toStdString());
     }
 
-    save_target open_folder(int base, const split_path& parts) {
+    replace_target open_folder(int base, const split_path& parts) {
         if (parts.name.isEmpty()) fail(system_error_reason(EISDIR, QString()));
         unique_fd folder(openat(base, parts.folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
         if (!folder) {
             const int error = errno;
             fail(system_error_reason(error, QDir::cleanPath(QDir::current().absoluteFilePath(QFile::decodeName(parts.folder)))));
         }
-        save_target target{std::move(folder), parts.name, {}, {}, std::nullopt};
+        replace_target target{std::move(folder), parts.name, {}, {}, std::nullopt};
         target.shown_folder = shown_path_of(target.folder.get());
         target.shown = shown_;
         return target;
     }
 
     // The link at `link.name` (whose own status is `status`), followed when it may be.
-    save_target follow(save_target link, const struct stat& status) {
+    replace_target follow(replace_target link, const struct stat& status) {
         struct stat folder_status {};
         fstat(link.folder.get(), &folder_status);
         if (status.st_uid != geteuid() && status.st_uid != folder_status.st_uid) {
@@ -99,7 +99,7 @@ private:
             if (fstat(lead.get(), &file) != 0 || !S_ISREG(file.st_mode)) refuse_lead();
             const auto real = read_link(AT_FDCWD, ("/proc/self/fd/" + std::to_string(lead.get())).c_str());
             if (!real || !real->startsWith('/')) refuse_lead();
-            save_target target = open_folder(AT_FDCWD, split(*real));
+            replace_target target = open_folder(AT_FDCWD, split(*real));
             // Reached again by its path: it must still be the very file the link led to.
             struct stat again {};
             if (fstatat(target.folder.get(), target.name.constData(), &again, AT_SYMLINK_NOFOLLOW) != 0 ||
@@ -119,7 +119,7 @@ private:
         if (!folder || parts.name.isEmpty()) fail(QStringLiteral("es un enlace simbólico a una carpeta que no existe"));
         struct stat there {};
         if (fstatat(folder.get(), parts.name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0) refuse_lead();
-        save_target target{std::move(folder), parts.name, shown_, {}, std::nullopt};
+        replace_target target{std::move(folder), parts.name, shown_, {}, std::nullopt};
         target.shown_folder = shown_path_of(target.folder.get());
         return target;
     }
@@ -131,6 +131,6 @@ private:
 
 }  // namespace
 
-save_target resolve_save_target(const QString& path) { return target_resolver(path).resolve(QFile::encodeName(path)); }
+replace_target resolve_replace_target(const QString& path) { return target_resolver(path).resolve(QFile::encodeName(path)); }
 
-}  // namespace docx
+}  // namespace file_replace

@@ -6,10 +6,10 @@
 
 #include <QString>
 
-namespace docx {
+namespace file_replace {
 
 // Why a call on the document in `folder` failed with `error` (an errno value).
 // Example: system_error_reason(ENOSPC, "/home/ana") == "no queda espacio en el disco".
 QString system_error_reason(int error, const QString& folder);
 
-}  // namespace docx
+}  // namespace file_replace

@@ -2,10 +2,10 @@
 //
 // The document's folder is opened once, and every later call names the document by its bare
 // name in that folder: a folder whose path is not valid text, or that was renamed or deleted
-// meanwhile, is still the folder the user started in. A symbolic link at the document's name
-// is followed only as the system's own protection of shared folders would follow it: when it
-// belongs to this user or to the folder's owner, and leads to a regular file or to nothing in
-// an existing folder. Anything else is refused, with nothing written.
+// meanwhile, is still the folder the user started in. A symbolic link at the file's name is
+// followed, in any folder, only when it belongs to this user or to the folder's owner and
+// leads to a regular file or to nothing in an existing folder. Anything else is refused, with
+// nothing written.
 #pragma once
 
 #include <sys/stat.h>
@@ -15,11 +15,11 @@
 
 #include <optional>
 
-#include "docx/unique_fd.h"
+#include "file_replace/unique_fd.h"
 
-namespace docx {
+namespace file_replace {
 
-struct save_target {
+struct replace_target {
     unique_fd folder;                  // the document's folder (O_PATH)
     QByteArray name;                   // the document's name in it, as the file system spells it
     QString shown;                     // the document's absolute path, for messages
@@ -28,8 +28,8 @@ struct save_target {
 };
 
 // Settles where a save of `path` (absolute, or relative to the working folder) goes. Throws
-// save_error ("no se pudo crear '<absolute path>': <reason>") when the folder cannot be
+// replace_error ("no se pudo crear '<absolute path>': <reason>") when the folder cannot be
 // opened, the name is a folder, or a link there may not be followed.
-save_target resolve_save_target(const QString& path);
+replace_target resolve_replace_target(const QString& path);
 
-}  // namespace docx
+}  // namespace file_replace

@@ -1,21 +1,25 @@
-// The file a save writes its package into, and the one step that puts it in place.
+// A durable, atomic replace of one file: a new file is written, flushed to disk with every
+// flush checked, and only then given the file's name, so that a failure, a cancel or a crash
+// before that leaves the earlier file as it was. The layer knows nothing of what it writes.
 //
-// A save writes a new, unnamed file in the document's folder; once the package is complete,
-// flush_to_disk makes sure the system has it on disk (a failure there, or at any of the flushes
-// made along the way, is a failed save, not a quiet one) and put_in_place gives it the
-// document's name in one rename. Until then the
-// earlier document is untouched: a failure, a cancel or a crash leaves it as it was.
+// How the new file is made and put in place, and when each way is taken:
 //
-// When the folder refuses new files but the document itself may be written, the user has
-// still asked to replace it: the package is then written to a scratch file outside the folder
-// and copied over the document at put_in_place. That case gives up atomicity for the copy
-// itself: a failure or a crash during it (not before) leaves the document damaged.
+// | strategy                  | taken when                                        | put in place by              |
+// |---------------------------|---------------------------------------------------|------------------------------|
+// | unnamed file (O_TMPFILE)  | the folder's file system makes unnamed files      | naming it hidden, one rename |
+// | named hidden file         | it does not (some FUSE mounts, no /proc)          | one rename                   |
+// | copy in place             | the folder refuses new files, the file may be     | copying it over the file     |
+// |                           | written (a scratch file outside the folder first) | from its first byte          |
+// | write over after rename   | the folder refuses the rename (EPERM, a sticky    | the same copy, from the file |
+// |   is refused              | shared folder) of a file that may be written      | already written beside it    |
 //
-// Accepted limits: on file systems without unnamed files (some FUSE mounts) the new file has
-// a hidden name from the start, and a save killed with SIGKILL leaves it behind; on any file
-// system, a kill in the moment between naming the file and renaming it can leave it. A
-// replace gives the document a new inode: hard links to the earlier document and its extended
-// attributes are not kept (its permissions are).
+// The copy in place gives up atomicity for the copy itself: a failure or a crash during it
+// (not before) leaves the file damaged, and the failure says so.
+//
+// Accepted limits: a named hidden file is left behind by a save killed with SIGKILL; on any
+// file system, so is a kill in the moment between naming the file and renaming it. A replace
+// gives the file a new inode: hard links to the earlier file and its extended attributes are
+// not kept (its permissions are).
 #pragma once
 
 #include <fcntl.h>
@@ -28,10 +32,11 @@
 #include <functional>
 #include <vector>
 
-#include "docx/save_target.h"
-#include "docx/unique_fd.h"
+#include "file_replace/replace_error.h"
+#include "file_replace/replace_target.h"
+#include "file_replace/unique_fd.h"
 
-namespace docx {
+namespace file_replace {
 
 // The system calls of a save that tests replace to make them fail on purpose. Each returns
 // what the system call returns and sets errno as it does.
@@ -50,21 +55,21 @@ struct file_system_calls {
     };
 };
 
-class document_file : public QIODevice {
+class replacement_file : public QIODevice {
 public:
-    // Opens the new file for a save of `path`, open for writing. Throws save_error
+    // Opens the new file for a save of `path`, open for writing. Throws replace_error
     // ("no se pudo crear '…': …") when it cannot be made.
-    explicit document_file(const QString& path, file_system_calls calls = {});
-    ~document_file() override;  // a file not put in place is discarded
+    explicit replacement_file(const QString& path, file_system_calls calls = {});
+    ~replacement_file() override;  // a file not put in place is discarded
 
     // The document's absolute path, for messages.
     const QString& shown_path() const { return target_.shown; }
 
     // Writes out what is held back and waits until the system has the whole file on disk (it
     // has been taking it a few tens of megabytes at a time all along, so the wait is short).
-    // Throws save_error ("no se pudo guardar '…': …").
+    // Throws replace_error ("no se pudo guardar '…': …").
     void flush_to_disk();
-    // Gives the file the document's name, replacing the earlier one. Throws save_error, the
+    // Gives the file the document's name, replacing the earlier one. Throws replace_error, the
     // earlier document then untouched (but see the header's note on the copy in place).
     void put_in_place();
 
@@ -84,7 +89,7 @@ private:
     void copy_over_document();
     [[noreturn]] void fail(const char* action, int error, const char* note = "") const;
 
-    save_target target_;
+    replace_target target_;
     file_system_calls calls_;
     unique_fd file_;
     kind kind_ = kind::unnamed;
@@ -96,4 +101,4 @@ private:
     bool became_document_ = false;  // renamed into the document's place
 };
 
-}  // namespace docx
+}  // namespace file_replace

@@ -1,9 +1,9 @@
-#include "docx/system_error.h"
+#include "file_replace/system_error.h"
 
 #include <cerrno>
 #include <cstring>
 
-namespace docx {
+namespace file_replace {
 
 QString system_error_reason(int error, const QString& folder) {
     switch (error) {
@@ -30,4 +30,4 @@ QString system_error_reason(int error, const QString& folder) {
     return QStringLiteral("error del sistema %1").arg(name ? QString::fromLatin1(name) : QString::number(error));
 }
 
-}  // namespace docx
+}  // namespace file_replace
