@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 
 #include "app/form_fields.h"
@@ -32,6 +33,9 @@ struct generation_request {
     std::int64_t pages;  // at least 1
     int width;           // 5..51 cells, not yet rounded to odd
     int height;
+    // The page count as typed (trimmed, shortened when long) when it is past what `pages` can
+    // hold, which then holds its largest value: such a request is more than can be made.
+    std::optional<QString> pages_beyond_range = std::nullopt;
 };
 
 // The text of field `field` as a base-10 integer: optional white space, an optional "+" or

@@ -182,6 +182,16 @@ void request_test::handler_outcomes_data() {
     QTest::newRow("a failing error pop-up leaves its text as a line")
         << "0" << false << true << QStringList{"popup error: Error | " + few_pages, "line: Error: " + few_pages}
         << static_cast<int>(field_id::pages);
+    // Past 64 bits the count is quoted as typed, whatever memory is free, and no maze is made.
+    const QString beyond = QStringLiteral("line: Error: no hay memoria suficiente para %1 páginas de 21x21 celdas: "
+                                          "son más de las que se pueden hacer");
+    QTest::newRow("pages past 64 bits: the user's digits")
+        << " 100000000000000000000000 " << true << false << QStringList{generic, beyond.arg("100000000000000000000000")}
+        << -1;
+    QTest::newRow("one past the largest 64-bit count")
+        << "9223372036854775808" << true << false << QStringList{generic, beyond.arg("9223372036854775808")} << -1;
+    QTest::newRow("a long count is shortened")
+        << "+" + QString(60, u'9') << true << false << QStringList{generic, beyond.arg("+" + QString(39, u'9') + "…")} << -1;
     QTest::newRow("a failing generic pop-up still writes both")
         << "2" << true << true
         << QStringList{generic, "line: Error: Ocurrió un error inesperado al generar los laberintos.",
