@@ -105,6 +105,12 @@ parsed_integer parse_integer(field_id field, const QString& text) {
 
 std::int64_t parse_integer_field(field_id field, const QString& text) { return parse_integer(field, text).value; }
 
+qsizetype title_characters(const QString& title) {
+    qsizetype count = 0;
+    for_each_code_point(title.normalized(QString::NormalizationForm_C), [&](char32_t, QStringView) { ++count; });
+    return count;
+}
+
 generation_request parse_generation_request(const field_values& fields) {
     const QString title = fields.title.trimmed();
     const parsed_integer pages_entry = parse_integer(field_id::pages, fields.pages);
@@ -114,6 +120,12 @@ generation_request parse_generation_request(const field_values& fields) {
 
     // A title of nothing but spaces, controls and invisible characters would be an invisible heading.
     if (!has_visible_character(title)) throw value_failure(QStringLiteral("El título no puede estar vacío"), field_id::title);
+    // A longer heading pushes the first maze off its page, and every later one with it.
+    if (title_characters(title) > max_title_characters) {
+        throw value_failure(
+            QStringLiteral("El título es demasiado largo: como máximo %1 caracteres").arg(max_title_characters),
+            field_id::title);
+    }
     if (pages < min_pages) {
         throw value_failure(QStringLiteral("El número de páginas debe ser al menos %1").arg(min_pages), field_id::pages);
     }
