@@ -36,12 +36,16 @@ void for_each_code_point(const QString& text, Visit&& visit) {
     }
 }
 
-// The entry as the user typed it, shortened when it would swamp the message. Characters that
-// show nothing show as U+FFFD, so that the user sees why a plain-looking "3" was refused
-// (and a NUL cannot cut the message short).
-QString quoted_entry(const QString& text) {
+// `text` cut short when it would swamp a message.
+QString shortened(const QString& text) {
     constexpr qsizetype longest = 40;
-    const QString entry = text.size() > longest ? text.left(longest) + QStringLiteral("…") : text;
+    return text.size() > longest ? text.left(longest) + QStringLiteral("…") : text;
+}
+
+// The entry as the user typed it, shortened. Characters that show nothing show as U+FFFD, so
+// that the user sees why a plain-looking "3" was refused (and a NUL cannot cut the message short).
+QString quoted_entry(const QString& text) {
+    const QString entry = shortened(text);
     QString shown;
     for_each_code_point(entry, [&](char32_t c, QStringView units) {
         if (invisible(c)) {
@@ -60,9 +64,12 @@ bool has_visible_character(const QString& text) {
     return visible;
 }
 
-}  // namespace
+struct parsed_integer {
+    std::int64_t value;
+    bool saturated;  // the entry is past what 64 bits hold, and `value` the nearest that is
+};
 
-std::int64_t parse_integer_field(field_id field, const QString& text) {
+parsed_integer parse_integer(field_id field, const QString& text) {
     const QString& label = form_field(field).label;
     const QString entry = text.trimmed();
     if (entry.isEmpty()) throw value_failure(QStringLiteral("%1 el campo está vacío.").arg(label), field);
@@ -74,6 +81,7 @@ std::int64_t parse_integer_field(field_id field, const QString& text) {
     constexpr std::int64_t top = std::numeric_limits<std::int64_t>::max();
     constexpr std::int64_t bottom = std::numeric_limits<std::int64_t>::min();
     std::int64_t value = 0;
+    bool saturated = false;
     for (qsizetype i = first_digit; valid && i < entry.size(); ++i) {
         const char16_t c = entry[i].unicode();
         if (c < u'0' || c > u'9') {
@@ -82,23 +90,42 @@ std::int64_t parse_integer_field(field_id field, const QString& text) {
         }
         const int digit = c - u'0';
         if (negative) {
-            value = value < (bottom + digit) / 10 ? bottom : value * 10 - digit;
+            saturated |= value < (bottom + digit) / 10;
+            value = saturated ? bottom : value * 10 - digit;
         } else {
-            value = value > (top - digit) / 10 ? top : value * 10 + digit;
+            saturated |= value > (top - digit) / 10;
+            value = saturated ? top : value * 10 + digit;
         }
     }
     if (!valid) throw value_failure(QStringLiteral("%1 %2 no es un número entero.").arg(label, quoted_entry(text)), field);
-    return value;
+    return {value, saturated};
+}
+
+}  // namespace
+
+std::int64_t parse_integer_field(field_id field, const QString& text) { return parse_integer(field, text).value; }
+
+qsizetype title_characters(const QString& title) {
+    qsizetype count = 0;
+    for_each_code_point(title.normalized(QString::NormalizationForm_C), [&](char32_t, QStringView) { ++count; });
+    return count;
 }
 
 generation_request parse_generation_request(const field_values& fields) {
     const QString title = fields.title.trimmed();
-    const std::int64_t pages = parse_integer_field(field_id::pages, fields.pages);
+    const parsed_integer pages_entry = parse_integer(field_id::pages, fields.pages);
+    const std::int64_t pages = pages_entry.value;
     const std::int64_t width = parse_integer_field(field_id::width, fields.width);
     const std::int64_t height = parse_integer_field(field_id::height, fields.height);
 
     // A title of nothing but spaces, controls and invisible characters would be an invisible heading.
     if (!has_visible_character(title)) throw value_failure(QStringLiteral("El título no puede estar vacío"), field_id::title);
+    // A longer heading pushes the first maze off its page, and every later one with it.
+    if (title_characters(title) > max_title_characters) {
+        throw value_failure(
+            QStringLiteral("El título es demasiado largo: como máximo %1 caracteres").arg(max_title_characters),
+            field_id::title);
+    }
     if (pages < min_pages) {
         throw value_failure(QStringLiteral("El número de páginas debe ser al menos %1").arg(min_pages), field_id::pages);
     }
@@ -111,7 +138,10 @@ generation_request parse_generation_request(const field_values& fields) {
         throw value_failure(QStringLiteral("El tamaño máximo del laberinto es %1x%1").arg(maze::max_size),
                             width > maze::max_size ? field_id::width : field_id::height);
     }
-    return {title, pages, static_cast<int>(width), static_cast<int>(height)};
+    generation_request request{title, pages, static_cast<int>(width), static_cast<int>(height)};
+    // Reports quote the user's own digits, not the largest count that stands in for them.
+    if (pages_entry.saturated) request.pages_beyond_range = shortened(fields.pages.trimmed());
+    return request;
 }
 
 }  // namespace app

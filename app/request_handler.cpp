@@ -60,16 +60,18 @@ std::uint64_t maze_memory_needed(const generation_request& request) {
 }
 
 std::optional<QString> memory_shortfall(const generation_request& request, std::optional<std::uint64_t> available) {
+    const QString start = QStringLiteral("no hay memoria suficiente para %1 páginas de %2x%3 celdas");
+    const auto side = [](int size) { return QString::number(maze::normalised_size(size)); };
+    if (request.pages_beyond_range) {
+        // Past 64 bits any figure of bytes would be a made-up one: the count itself is the reason.
+        return start.arg(*request.pages_beyond_range, side(request.width), side(request.height)) +
+               QStringLiteral(": son más de las que se pueden hacer");
+    }
     const std::uint64_t needed = maze_memory_needed(request);
     if (!available || needed <= *available) return std::nullopt;
     constexpr std::uint64_t megabyte = 1024 * 1024;
-    return QStringLiteral("no hay memoria suficiente para %1 páginas de %2x%3 celdas "
-                          "(harían falta %4 MB y hay %5 MB libres)")
-        .arg(request.pages)
-        .arg(maze::normalised_size(request.width))
-        .arg(maze::normalised_size(request.height))
-        .arg(needed / megabyte)
-        .arg(*available / megabyte);
+    return start.arg(QString::number(request.pages), side(request.width), side(request.height)) +
+           QStringLiteral(" (harían falta %1 MB y hay %2 MB libres)").arg(needed / megabyte).arg(*available / megabyte);
 }
 
 std::optional<field_id> handle_generate_request(const field_values& fields, const request_services& services,

@@ -32,7 +32,8 @@ request_services standard_services(worksheet::desktop_services desktop);
 std::uint64_t maze_memory_needed(const generation_request& request);
 
 // Why the mazes of `request` cannot all be held in `available` bytes, as the text of the
-// failure to report; std::nullopt when they fit or when the free memory is not known.
+// failure to report; std::nullopt when they fit or when the free memory is not known. A page
+// count past 64 bits never fits, whatever is free.
 std::optional<QString> memory_shortfall(const generation_request& request, std::optional<std::uint64_t> available);
 
 // Handles one request, reporting its stages to `progress` (which may cancel it): a value

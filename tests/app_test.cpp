@@ -92,6 +92,9 @@ void app_test::requests_data() {
     QTest::newRow("title with surrounding spaces") << "  Mi ficha  " << "1" << "21" << "21" << done << 1 << "";
     QTest::newRow("empty title") << "" << "3" << "21" << "21" << QStringList{error_popup("El título no puede estar vacío")}
                                  << 0 << "title";
+    QTest::newRow("title too long") << QString(121, u'W') << "3" << "21" << "21"
+                                    << QStringList{error_popup("El título es demasiado largo: como máximo 120 caracteres")}
+                                    << 0 << "title";
     QTest::newRow("few pages") << ok_title << "0" << "21" << "21"
                                << QStringList{error_popup("El número de páginas debe ser al menos 1")} << 0 << "pages";
     QTest::newRow("width 21.0") << ok_title << "1" << "21.0" << "21"

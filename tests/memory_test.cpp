@@ -27,20 +27,26 @@ void memory_test::memory_shortfall_data() {
     QTest::addColumn<int>("size");
     QTest::addColumn<qint64>("available");  // -1: unknown
     QTest::addColumn<QString>("reason");    // empty: the mazes fit
+    QTest::addColumn<QString>("typed");     // the count as typed when it is past 64 bits, else empty
     const std::uint64_t one = app::maze_memory_needed({QStringLiteral("t"), 1, 51, 51});
     const auto per_page = static_cast<qint64>(one);
-    QTest::newRow("unknown memory lets it through") << qint64{1000000} << 51 << qint64{-1} << "";
-    QTest::newRow("exactly enough") << qint64{1000} << 51 << 1000 * per_page << "";
+    QTest::newRow("unknown memory lets it through") << qint64{1000000} << 51 << qint64{-1} << "" << "";
+    QTest::newRow("exactly enough") << qint64{1000} << 51 << 1000 * per_page << "" << "";
     QTest::newRow("one byte short")
         << qint64{1000} << 51 << 1000 * per_page - 1
-        << QStringLiteral("no hay memoria suficiente para 1000 páginas de 51x51 celdas (harían falta 2 MB y hay 2 MB libres)");
+        << QStringLiteral("no hay memoria suficiente para 1000 páginas de 51x51 celdas (harían falta 2 MB y hay 2 MB libres)") << "";
     QTest::newRow("even sizes count as the odd ones they become")
         << qint64{1} << 50 << per_page - 1
-        << QStringLiteral("no hay memoria suficiente para 1 páginas de 51x51 celdas (harían falta 0 MB y hay 0 MB libres)");
-    QTest::newRow("beyond 64 bits saturates")
+        << QStringLiteral("no hay memoria suficiente para 1 páginas de 51x51 celdas (harían falta 0 MB y hay 0 MB libres)") << "";
+    QTest::newRow("the largest 64-bit count: what it would take")
         << std::numeric_limits<qint64>::max() << 51 << qint64{1024 * 1024}
         << QStringLiteral("no hay memoria suficiente para 9223372036854775807 páginas de 51x51 celdas "
-                          "(harían falta 17592186044415 MB y hay 1 MB libres)");
+                          "(harían falta 17592186044415 MB y hay 1 MB libres)") << "";
+    QTest::newRow("past 64 bits: never enough, even when what is free is unknown")
+        << std::numeric_limits<qint64>::max() << 21 << qint64{-1}
+        << QStringLiteral("no hay memoria suficiente para 100000000000000000000000 páginas de 21x21 celdas: "
+                          "son más de las que se pueden hacer")
+        << "100000000000000000000000";
 }
 
 void memory_test::memory_shortfall() {
@@ -48,9 +54,12 @@ void memory_test::memory_shortfall() {
     QFETCH(int, size);
     QFETCH(qint64, available);
     QFETCH(QString, reason);
+    QFETCH(QString, typed);
     const std::optional<std::uint64_t> free =
         available < 0 ? std::nullopt : std::optional<std::uint64_t>(static_cast<std::uint64_t>(available));
-    const auto shortfall = app::memory_shortfall({QStringLiteral("t"), pages, size, size}, free);
+    app::generation_request request{QStringLiteral("t"), pages, size, size};
+    if (!typed.isEmpty()) request.pages_beyond_range = typed;
+    const auto shortfall = app::memory_shortfall(request, free);
     QCOMPARE(shortfall.value_or(QString()), reason);
 }
 

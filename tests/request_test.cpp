@@ -121,6 +121,27 @@ void request_test::checks_in_order_data() {
         << QStringLiteral("\u200B¡a!") << "1" << "21" << "21" << "" << field_id::title << QStringLiteral("\u200B¡a!|1|21|21");
     QTest::newRow("title with surrounding spaces") << "  Mi ficha  " << "1" << "21" << "21" << "" << field_id::title
                                                    << ok("Mi ficha|1|21|21");
+    // The length limit counts characters as a reader sees them, after the title's own check.
+    const QString too_long = QStringLiteral("El título es demasiado largo: como máximo 120 caracteres");
+    const QString longest(app::max_title_characters, u'W');
+    const auto times = [](qsizetype count, const QString& text) { return text.repeated(count); };
+    QTest::newRow("title at the length limit") << longest << "1" << "21" << "21" << "" << field_id::title
+                                               << longest + "|1|21|21";
+    QTest::newRow("title one over the limit") << longest + "W" << "1" << "21" << "21" << too_long << field_id::title << "";
+    QTest::newRow("spaces around do not count") << "  " + longest + "  " << "1" << "21" << "21" << "" << field_id::title
+                                                << longest + "|1|21|21";
+    QTest::newRow("emoji count once, not as two UTF-16 units")
+        << times(120, "🐟") << "1" << "21" << "21" << "" << field_id::title << times(120, "🐟") + "|1|21|21";
+    QTest::newRow("a letter typed with its accent counts once")
+        << times(120, "á") << "1" << "21" << "21" << "" << field_id::title << times(120, "á") + "|1|21|21";
+    QTest::newRow("an emoji sequence counts each of its parts")  // 25 x 5 code points
+        << times(25, "👨‍👩‍👧") << "1" << "21" << "21" << too_long << field_id::title << "";
+    QTest::newRow("many invisible characters are still an empty title")
+        << times(200, "​") << "1" << "21" << "21" << empty_title << field_id::title << "";
+    QTest::newRow("a title too long is reported before too few pages")
+        << longest + "W" << "0" << "21" << "21" << too_long << field_id::title << "";
+    QTest::newRow("a bad number is reported before a title too long")
+        << longest + "W" << "1" << "x" << "21" << "Ancho: \"x\" no es un número entero." << field_id::width << "";
     QTest::newRow("no pages") << t << "0" << "21" << "21" << few_pages << field_id::pages << "";
     QTest::newRow("negative pages") << t << "-2" << "21" << "21" << few_pages << field_id::pages << "";
     QTest::newRow("pages with spaces around") << t << " 3 " << "21" << "21" << "" << field_id::title << t + "|3|21|21";
@@ -182,6 +203,16 @@ void request_test::handler_outcomes_data() {
     QTest::newRow("a failing error pop-up leaves its text as a line")
         << "0" << false << true << QStringList{"popup error: Error | " + few_pages, "line: Error: " + few_pages}
         << static_cast<int>(field_id::pages);
+    // Past 64 bits the count is quoted as typed, whatever memory is free, and no maze is made.
+    const QString beyond = QStringLiteral("line: Error: no hay memoria suficiente para %1 páginas de 21x21 celdas: "
+                                          "son más de las que se pueden hacer");
+    QTest::newRow("pages past 64 bits: the user's digits")
+        << " 100000000000000000000000 " << true << false << QStringList{generic, beyond.arg("100000000000000000000000")}
+        << -1;
+    QTest::newRow("one past the largest 64-bit count")
+        << "9223372036854775808" << true << false << QStringList{generic, beyond.arg("9223372036854775808")} << -1;
+    QTest::newRow("a long count is shortened")
+        << "+" + QString(60, u'9') << true << false << QStringList{generic, beyond.arg("+" + QString(39, u'9') + "…")} << -1;
     QTest::newRow("a failing generic pop-up still writes both")
         << "2" << true << true
         << QStringList{generic, "line: Error: Ocurrió un error inesperado al generar los laberintos.",

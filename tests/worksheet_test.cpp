@@ -122,10 +122,12 @@ void worksheet_test::titles() {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("laberinto.docx"));
     QVERIFY(testing::write_file(path, bytes));
-    bool passed = false;
-    const auto report = testing::check_docx(path, &passed);
-    if (!report) QSKIP("check-docx or xmllint is not available here: the package checks were not run");
-    QVERIFY2(passed, qPrintable(*report));
+    const testing::docx_check check = testing::check_docx(path);
+    if (check.result == testing::docx_check::outcome::not_run) {
+        if (testing::docx_checker_required()) QFAIL(qPrintable(check.report));
+        QSKIP(qPrintable(check.report));
+    }
+    QVERIFY2(check.result == testing::docx_check::outcome::passed, qPrintable(check.report));
 }
 
 void worksheet_test::stages_are_reported_in_order() {

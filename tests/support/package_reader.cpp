@@ -96,17 +96,28 @@ document_body read_body(const QMap<QString, package_entry>& package) {
     return read_body(package.value(QStringLiteral("word/document.xml")).data);
 }
 
-std::optional<QString> check_docx(const QString& path, bool* passed) {
-    const QString tool = QStringLiteral(LABERINTOS_SOURCE_DIR "/../shared/tools/check-docx");
-    if (!QFileInfo(tool).isExecutable() || QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty()) {
-        return std::nullopt;
+docx_check check_docx(const QString& path) {
+    const QString tool = QStringLiteral(LABERINTOS_DOCX_CHECKER);
+    if (!QFileInfo(tool).isExecutable()) {
+        return {docx_check::outcome::not_run,
+                QStringLiteral("the document checker %1 is not there (configure with -DLABERINTOS_DOCX_CHECKER=PATH): "
+                               "the package was not checked")
+                    .arg(tool)};
+    }
+    if (QStandardPaths::findExecutable(QStringLiteral("xmllint")).isEmpty()) {
+        return {docx_check::outcome::not_run,
+                QStringLiteral("xmllint (libxml2-utils) is not installed: the package was not checked")};
     }
     QProcess process;
     process.setProcessChannelMode(QProcess::MergedChannels);
     process.start(tool, {path});
-    process.waitForFinished(120000);
-    *passed = process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-    return QString::fromUtf8(process.readAll());
+    const bool finished = process.waitForFinished(120000);
+    const bool passed = finished && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
+    QString report = QString::fromUtf8(process.readAll());
+    if (!finished) report += QStringLiteral("\n%1 did not finish: %2").arg(tool, process.errorString());
+    return {passed ? docx_check::outcome::passed : docx_check::outcome::failed, report};
 }
+
+bool docx_checker_required() { return LABERINTOS_REQUIRE_DOCX_CHECKER; }
 
 }  // namespace testing

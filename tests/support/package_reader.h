@@ -44,8 +44,19 @@ document_body read_body(const QByteArray& document_xml);
 // The paragraphs of a package's document part.
 document_body read_body(const QMap<QString, package_entry>& package);
 
-// Runs the shared document checker on `path`: its output, or std::nullopt when it is not
-// available on this machine.
-std::optional<QString> check_docx(const QString& path, bool* passed);
+// What the document checker said of a package.
+struct docx_check {
+    enum class outcome { passed, failed, not_run };
+    outcome result = outcome::not_run;
+    QString report;  // the checker's output; when it did not run, why not
+};
+
+// Runs the document checker (LABERINTOS_DOCX_CHECKER at configure time) on `path`; not_run,
+// with the reason, when the checker or the xmllint it needs is missing here.
+docx_check check_docx(const QString& path);
+
+// Whether this build treats a checker that cannot run as a failure rather than a skip
+// (LABERINTOS_REQUIRE_DOCX_CHECKER, on by default where CI=true).
+bool docx_checker_required();
 
 }  // namespace testing
