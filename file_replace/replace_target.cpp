@@ -88,11 +88,9 @@ private:
 
     // The link at `link.name` (whose own status is `status`), followed when it may be.
     replace_target follow(replace_target link, const struct stat& status) {
-        struct stat folder_status {};
-        fstat(link.folder.get(), &folder_status);
-        if (status.st_uid != geteuid() && status.st_uid != folder_status.st_uid) {
-            fail(QStringLiteral("es un enlace simbólico de otro usuario y, por seguridad, no se sigue"));
-        }
+        // Another user's link, even the folder owner's, could send this user's save over a
+        // file of their own that they never chose.
+        if (status.st_uid != geteuid()) fail(QStringLiteral("es un enlace simbólico de otro usuario y, por seguridad, no se sigue"));
         // Where it leads, when that exists: the system resolves every link on the way.
         if (unique_fd lead(openat(link.folder.get(), link.name.constData(), O_PATH | O_CLOEXEC)); lead) {
             struct stat file {};

@@ -3,7 +3,7 @@
 // The document's folder is opened once, and every later call names the document by its bare
 // name in that folder: a folder whose path is not valid text, or that was renamed or deleted
 // meanwhile, is still the folder the user started in. A symbolic link at the file's name is
-// followed, in any folder, only when it belongs to this user or to the folder's owner and
+// followed only when it belongs to the user the program runs as (whoever owns the folder) and
 // leads to a regular file or to nothing in an existing folder. Anything else is refused, with
 // nothing written.
 #pragma once

@@ -1,6 +1,6 @@
-// Symbolic links at the document's name: followed only as the system's protection of shared
-// folders would follow them (the user's own, or the folder owner's, leading to a document or
-// to nothing in an existing folder), refused with nothing written otherwise.
+// Symbolic links at the document's name: followed only when they are the user's own and lead
+// to a document or to nothing in an existing folder; refused with nothing written otherwise,
+// whoever owns the folder.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,7 +30,9 @@ enum class link_case {
     to_a_folder,
     into_a_missing_folder,
     another_users_in_a_shared_folder,
-    the_folder_owners,
+    the_folder_owners_to_a_document,   // a folder of somebody_else's, their link to root's document
+    the_folder_owners_to_nothing,      // the same, their link to a new name in root's folder
+    the_folder_owners_for_another_user,  // root's sticky shared folder, root's link, somebody_else saving
 };
 
 }  // namespace
@@ -69,10 +71,15 @@ void link_test::links_data() {
     QTest::newRow("a link to a folder") << link_case::to_a_folder << "" << not_a_document << false;
     QTest::newRow("a link into a missing folder")
         << link_case::into_a_missing_folder << "" << "es un enlace simbólico a una carpeta que no existe" << false;
-    QTest::newRow("another user's link in a shared folder")
-        << link_case::another_users_in_a_shared_folder << ""
-        << "es un enlace simbólico de otro usuario y, por seguridad, no se sigue" << true;
-    QTest::newRow("the folder owner's link") << link_case::the_folder_owners << "compartida/elegido.docx" << "" << true;
+    const QString another_users = QStringLiteral("es un enlace simbólico de otro usuario y, por seguridad, no se sigue");
+    QTest::newRow("another user's link in a shared folder") << link_case::another_users_in_a_shared_folder << ""
+                                                            << another_users << true;
+    QTest::newRow("the folder owner's link to root's document, saved by root")
+        << link_case::the_folder_owners_to_a_document << "" << another_users << true;
+    QTest::newRow("the folder owner's link to nothing in root's folder, saved by root")
+        << link_case::the_folder_owners_to_nothing << "" << another_users << true;
+    QTest::newRow("the shared folder owner's link, saved by another user")
+        << link_case::the_folder_owners_for_another_user << "" << another_users << true;
 }
 
 void link_test::links() {
@@ -80,11 +87,12 @@ void link_test::links() {
     QFETCH(QString, written);
     QFETCH(QString, refusal);
     QFETCH(bool, needs_root);
-    if (needs_root && geteuid() != 0) QSKIP("links of another user need root to be made");
+    if (needs_root && geteuid() != 0) QSKIP("links of another user, and saves as another user, need root");
     QDir folder(folder_->path());
     QVERIFY(folder.mkdir(QStringLiteral("destino")));
     QVERIFY(testing::write_file(path("destino/mio.docx"), earlier));
     QString link = path("laberinto.docx");
+    std::optional<uid_t> saver;  // the user the save runs as, when not this process's
     const auto make_link = [](const QString& target, const QString& at) { return QFile::link(target, at); };
     switch (kind) {
         case link_case::to_own_document: QVERIFY(make_link(path("destino/mio.docx"), link)); break;
@@ -97,26 +105,41 @@ void link_test::links() {
         case link_case::to_a_folder: QVERIFY(make_link(path("destino"), link)); break;
         case link_case::into_a_missing_folder: QVERIFY(make_link(path("falta/x.docx"), link)); break;
         case link_case::another_users_in_a_shared_folder:
-        case link_case::the_folder_owners: {
-            // A shared, sticky folder: the other user's chosen file, and a link of theirs to it.
-            const bool folder_is_theirs = kind == link_case::the_folder_owners;
+        case link_case::the_folder_owners_to_a_document:
+        case link_case::the_folder_owners_to_nothing:
+            // A folder somebody_else may write in, holding a link of theirs to a file of root's
+            // (sticky and root's, or simply theirs).
             QVERIFY(folder.mkdir(QStringLiteral("compartida")));
-            QVERIFY(chmod(QFile::encodeName(path("compartida")).constData(), 01777) == 0);
-            if (folder_is_theirs) QVERIFY(chown(QFile::encodeName(path("compartida")).constData(), somebody_else, somebody_else) == 0);
-            QVERIFY(testing::write_file(path("compartida/elegido.docx"), earlier));
+            if (kind == link_case::another_users_in_a_shared_folder) {
+                QVERIFY(chmod(QFile::encodeName(path("compartida")).constData(), 01777) == 0);
+            } else {
+                QVERIFY(chown(QFile::encodeName(path("compartida")).constData(), somebody_else, somebody_else) == 0);
+            }
             link = path("compartida/laberinto.docx");
-            QVERIFY(make_link(path("compartida/elegido.docx"), link));
+            QVERIFY(make_link(path(kind == link_case::the_folder_owners_to_nothing ? "destino/nuevo.docx" : "destino/mio.docx"), link));
             QVERIFY(lchown(QFile::encodeName(link).constData(), somebody_else, somebody_else) == 0);
             break;
-        }
+        case link_case::the_folder_owners_for_another_user:
+            // Root's sticky shared folder, somebody_else's own unrelated file in it, and root's
+            // link to that file at the name somebody_else saves to.
+            saver = somebody_else;
+            QVERIFY(chmod(QFile::encodeName(folder_->path()).constData(), 0755) == 0);
+            QVERIFY(folder.mkdir(QStringLiteral("compartida")));
+            QVERIFY(chmod(QFile::encodeName(path("compartida")).constData(), 01777) == 0);
+            QVERIFY(testing::write_file(path("compartida/elegido.docx"), earlier));
+            QVERIFY(chown(QFile::encodeName(path("compartida/elegido.docx")).constData(), somebody_else, somebody_else) == 0);
+            link = path("compartida/laberinto.docx");
+            QVERIFY(make_link(path("compartida/elegido.docx"), link));
+            break;
     }
 
-    const QString failure = save_failure(link);
+    const QString failure = saver ? testing::save_failure_as(*saver, link) : save_failure(link);
     QVERIFY(QFileInfo(link).isSymLink());  // the link itself is never replaced
     if (written.isEmpty()) {
         QCOMPARE(failure, QStringLiteral("no se pudo crear '%1': %2").arg(link, refusal));
         QCOMPARE(testing::file_bytes(path("destino/mio.docx")), earlier);
-        if (kind == link_case::another_users_in_a_shared_folder) {
+        QCOMPARE(QDir(path("destino")).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("mio.docx")});
+        if (kind == link_case::the_folder_owners_for_another_user) {
             QCOMPARE(testing::file_bytes(path("compartida/elegido.docx")), earlier);
         }
         QVERIFY(QFileInfo(QStringLiteral("/dev/null")).exists() && !QFileInfo(QStringLiteral("/dev/null")).isFile());

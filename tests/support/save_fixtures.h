@@ -1,6 +1,11 @@
-// What the tests of where a save writes share: a small document, the failure of a save, and
-// whether a file holds the new document.
+// What the tests of where a save writes share: a small document, the failure of a save (made
+// by this process or by a child that plays another user), and whether a file holds the new
+// document.
 #pragma once
+
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <QString>
 
@@ -29,6 +34,31 @@ inline QString save_failure(const QString& path, const file_replace::file_system
     } catch (const std::exception& failure) {
         return QString::fromStdString(failure.what());
     }
+}
+
+// save_failure(path) made by a child process running as `user` (the test must be root): what
+// that user's own save would say. Names what went wrong when the child could not play it.
+inline QString save_failure_as(uid_t user, const QString& path) {
+    int channel[2];
+    if (pipe(channel) != 0) return QStringLiteral("(no pipe to the child)");
+    const pid_t child = fork();
+    if (child == 0) {
+        close(channel[0]);
+        const bool switched = setgroups(0, nullptr) == 0 && setresgid(user, user, user) == 0 && setresuid(user, user, user) == 0;
+        const QByteArray said = switched ? save_failure(path).toUtf8() : QByteArrayLiteral("(the child could not switch user)");
+        const bool told = write(channel[1], said.constData(), static_cast<size_t>(said.size())) == said.size();
+        _exit(told ? 0 : 1);
+    }
+    close(channel[1]);
+    QByteArray said;
+    char buffer[4096];
+    for (ssize_t got; (got = read(channel[0], buffer, sizeof buffer)) > 0;) said.append(buffer, got);
+    close(channel[0]);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        return QStringLiteral("(the child did not finish its save)");
+    }
+    return QString::fromUtf8(said);
 }
 
 // Whether the file at `path` is a package holding small_content().
