@@ -69,6 +69,29 @@ struct scoped_tmpfs {
     bool mounted = false;
 };
 
+// A device that takes `limit` bytes and refuses the rest with its reason, and forgets that
+// reason on the next seek, as QFile does.
+class forgetful_device : public QBuffer {
+public:
+    explicit forgetful_device(qint64 limit) : limit_(limit) { open(QIODevice::ReadWrite); }
+    bool seek(qint64 position) override {
+        setErrorString(QString());
+        return QBuffer::seek(position);
+    }
+
+protected:
+    qint64 writeData(const char* data, qint64 length) override {
+        if (pos() + length > limit_) {
+            setErrorString(QStringLiteral("no queda espacio en el disco"));
+            return -1;
+        }
+        return QBuffer::writeData(data, length);
+    }
+
+private:
+    qint64 limit_;
+};
+
 const QByteArray earlier_document("el documento de ayer, que nadie debe perder");
 constexpr int pages = 700;  // of 51x51: more than a mebibyte of package
 
@@ -86,6 +109,8 @@ private slots:
 
     void write_fails_at_byte_data();
     void write_fails_at_byte();
+    void device_forgetting_its_failure_data();
+    void device_forgetting_its_failure();
     void flush_to_disk_fails_data();
     void flush_to_disk_fails();
     void final_rename_fails();
@@ -132,6 +157,31 @@ void fault_test::write_fails_at_byte() {
     }
     QCOMPARE(testing::file_bytes(path()), earlier_document);
     QCOMPARE(folder_files(), QStringList{QStringLiteral("laberinto.docx")});
+}
+
+void fault_test::device_forgetting_its_failure_data() {
+    QBuffer whole;
+    whole.open(QIODevice::WriteOnly);
+    const auto mazes = testing::some_mazes(3, 21, 21);
+    docx::write_package(whole, QStringLiteral("entero.docx"), sample_content(mazes));
+    QTest::addColumn<qint64>("limit");
+    QTest::newRow("the first byte") << qint64{0};
+    QTest::newRow("halfway") << whole.size() / 2;
+    QTest::newRow("the last byte") << whole.size() - 1;
+}
+
+void fault_test::device_forgetting_its_failure() {
+    // A file forgets its failure at its next seek, and the zip writer seeks back as it completes
+    // its entries: the reason reported must still be the one the failed write gave.
+    QFETCH(qint64, limit);
+    const auto mazes = testing::some_mazes(3, 21, 21);
+    forgetful_device device(limit);
+    try {
+        docx::write_package(device, QStringLiteral("prueba.docx"), sample_content(mazes));
+        QFAIL("the refused write went unnoticed");
+    } catch (const docx::save_error& failure) {
+        QCOMPARE(QString::fromStdString(failure.what()), QStringLiteral("no se pudo escribir 'prueba.docx': no queda espacio en el disco"));
+    }
 }
 
 void fault_test::flush_to_disk_fails_data() {
