@@ -1,14 +1,17 @@
 // What the tests of where a save writes share: a small document, the failure of a save (made
-// by this process or by a child that plays another user), and whether a file holds the new
-// document.
+// by this process or by a child that plays another user), whether a file holds the new
+// document, and a small file system of a test's own.
 #pragma once
 
 #include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QDir>
+#include <QProcess>
 #include <QString>
 
+#include <cerrno>
 #include <exception>
 
 #include "docx/body_writer.h"
@@ -65,6 +68,28 @@ inline QString save_failure_as(uid_t user, const QString& path) {
 inline bool holds_new_document(const QString& path) {
     const auto package = testing::read_package(path);
     return package && testing::read_body(*package).paragraphs.front().text == QStringLiteral("Nuevo");
+}
+
+// A small file system of its own at `mount_point` (as root, where the machine allows it),
+// unmounted again at the end of the test.
+struct scoped_tmpfs {
+    scoped_tmpfs(const QString& mount_point, const QString& options) : point(mount_point) {
+        if (geteuid() != 0 || !QDir().mkpath(point)) return;
+        mounted = QProcess::execute(QStringLiteral("mount"), {"-t", "tmpfs", "-o", options, "tmpfs", point}) == 0;
+    }
+    ~scoped_tmpfs() {
+        if (mounted) QProcess::execute(QStringLiteral("umount"), {point});
+    }
+    scoped_tmpfs(const scoped_tmpfs&) = delete;
+    scoped_tmpfs& operator=(const scoped_tmpfs&) = delete;
+    QString point;
+    bool mounted = false;
+};
+
+// Fails as a system call does, with `error`: for the calls a test replaces.
+inline int refuse(int error) {
+    errno = error;
+    return -1;
 }
 
 // What a test's earlier document holds.

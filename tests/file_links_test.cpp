@@ -39,7 +39,7 @@ enum class link_case {
 
 Q_DECLARE_METATYPE(link_case)
 
-class link_test : public QObject {
+class file_links_test : public QObject {
     Q_OBJECT
 
 private slots:
@@ -56,7 +56,7 @@ private:
     std::optional<QTemporaryDir> folder_;
 };
 
-void link_test::links_data() {
+void file_links_test::links_data() {
     QTest::addColumn<link_case>("kind");
     QTest::addColumn<QString>("written");  // where the new document lands; empty when refused
     QTest::addColumn<QString>("refusal");  // the end of the message when refused
@@ -82,7 +82,7 @@ void link_test::links_data() {
         << link_case::the_folder_owners_for_another_user << "" << another_users << true;
 }
 
-void link_test::links() {
+void file_links_test::links() {
     QFETCH(link_case, kind);
     QFETCH(QString, written);
     QFETCH(QString, refusal);
@@ -150,5 +150,5 @@ void link_test::links() {
     }
 }
 
-QTEST_GUILESS_MAIN(link_test)
-#include "link_test.moc"
+QTEST_GUILESS_MAIN(file_links_test)
+#include "file_links_test.moc"
