@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <exception>
+#include <functional>
 
 #include "docx/body_writer.h"
 #include "docx/document.h"
@@ -39,16 +40,16 @@ inline QString save_failure(const QString& path, const file_replace::file_system
     }
 }
 
-// save_failure(path) made by a child process running as `user` (the test must be root): what
-// that user's own save would say. Names what went wrong when the child could not play it.
-inline QString save_failure_as(uid_t user, const QString& path) {
+// What `work` says, run in a child process once `enter` has set the child up (switched user,
+// hidden /proc, ...); `refused` when `enter` returns false, and a note in parentheses when the
+// child did not finish.
+inline QString in_child(const std::function<bool()>& enter, const std::function<QString()>& work, const QString& refused) {
     int channel[2];
     if (pipe(channel) != 0) return QStringLiteral("(no pipe to the child)");
     const pid_t child = fork();
     if (child == 0) {
         close(channel[0]);
-        const bool switched = setgroups(0, nullptr) == 0 && setresgid(user, user, user) == 0 && setresuid(user, user, user) == 0;
-        const QByteArray said = switched ? save_failure(path).toUtf8() : QByteArrayLiteral("(the child could not switch user)");
+        const QByteArray said = (enter() ? work() : refused).toUtf8();
         const bool told = write(channel[1], said.constData(), static_cast<size_t>(said.size())) == said.size();
         _exit(told ? 0 : 1);
     }
@@ -59,9 +60,18 @@ inline QString save_failure_as(uid_t user, const QString& path) {
     close(channel[0]);
     int status = 0;
     if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        return QStringLiteral("(the child did not finish its save)");
+        return QStringLiteral("(the child did not finish)");
     }
     return QString::fromUtf8(said);
+}
+
+// save_failure(path) made by a child process running as `user` (the test must be root): what
+// that user's own save would say.
+inline QString save_failure_as(uid_t user, const QString& path) {
+    const auto become = [user] {
+        return setgroups(0, nullptr) == 0 && setresgid(user, user, user) == 0 && setresuid(user, user, user) == 0;
+    };
+    return in_child(become, [&path] { return save_failure(path); }, QStringLiteral("(the child could not switch user)"));
 }
 
 // Whether the file at `path` is a package holding small_content().
