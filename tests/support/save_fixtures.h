@@ -1,6 +1,7 @@
 // What the tests of where a save writes share: a small document, the failure of a save (made
-// by this process or by a child that plays another user), whether a file holds the new
-// document, and a small file system of a test's own.
+// by this process, or by a child process set up as another user or without /proc), a system
+// call's refusal, whether a file holds the new document, and a small file system of a test's
+// own.
 #pragma once
 
 #include <grp.h>
