@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "docx/body_writer.h"
-#include "docx/failure_keeping_device.h"
+#include "docx/abandonable_device.h"
 #include "docx/package_names.h"
 #include "docx/package_parts.h"
 #include "docx/save_with_calls.h"
@@ -30,7 +30,7 @@ constexpr int xml_deflate_level = 1;
 // The zip container over the output device, one entry open at a time.
 class zip_package {
 public:
-    zip_package(failure_keeping_device& device, const QString& file_label)
+    zip_package(abandonable_device& device, const QString& file_label)
         : device_(device), label_(file_label), zip_(&device) {
         // Left to itself QuaZip closes the device when it closes, which for a file that commits on
         // close would put a broken package in place after a failure. The caller alone decides.
@@ -76,7 +76,7 @@ private:
     // The device's own account of a failure is the most useful; zip errors carry no text.
     QString reason() const { return device_.failure_reason(); }
 
-    failure_keeping_device& device_;
+    abandonable_device& device_;
     QString label_;
     QuaZip zip_;
     std::optional<QuaZipFile> entry_;  // declared after zip_: closed before it
@@ -147,13 +147,13 @@ void write_parts(zip_package& zip, const document_content& content) {
 }  // namespace
 
 void write_package(QIODevice& device, const QString& file_label, const document_content& content) {
-    failure_keeping_device keeper(device);
-    zip_package zip(keeper, file_label);
+    abandonable_device output(device);
+    zip_package zip(output, file_label);
     try {
         write_parts(zip, content);
     } catch (...) {
         // Whatever the package holds now is thrown away: the zip writer need not finish it.
-        keeper.abandon();
+        output.abandon();
         throw;
     }
 }

@@ -39,14 +39,23 @@ QString joined(const QString& folder, const QByteArray& name) {
     return (folder.endsWith(u'/') ? folder : folder + u'/') + QFile::decodeName(name);
 }
 
-// The absolute path that `fd` (a folder) has now, for messages; "." when it has none.
-QString shown_path_of(int fd) {
+// The absolute path that `fd` (a folder) has now, for messages; `fallback` when the system
+// cannot say (no /proc).
+QString shown_path_of(int fd, const QString& fallback) {
     auto path = read_link(AT_FDCWD, ("/proc/self/fd/" + std::to_string(fd)).c_str());
-    if (!path) return QStringLiteral(".");
+    if (!path || !path->startsWith('/')) return fallback;
     // A folder deleted under the program is still named, with this mark after its name.
     if (path->endsWith(" (deleted)")) path->chop(10);
     return QFile::decodeName(*path);
 }
+
+// `folder` (a path as the file system spells it) as an absolute path from `base`, for messages.
+QString shown_from(const QString& base, const QByteArray& folder) {
+    return QDir::cleanPath(QDir(base).absoluteFilePath(QFile::decodeName(folder)));
+}
+
+// As many links in a row as the system itself follows.
+constexpr int most_links = 40;
 
 class target_resolver {
 public:
@@ -54,7 +63,13 @@ public:
 
     replace_target resolve(const QByteArray& path) {
         const split_path parts = split(path);
-        replace_target target = open_folder(AT_FDCWD, parts);
+        if (parts.name.isEmpty()) fail(system_error_reason(EISDIR, QString()));
+        unique_fd folder(openat(AT_FDCWD, parts.folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+        const int error = errno;
+        const QString folder_shown = shown_from(QDir::currentPath(), parts.folder);
+        if (!folder) fail(system_error_reason(error, folder_shown));
+        replace_target target{std::move(folder), parts.name, {}, {}, std::nullopt};
+        target.shown_folder = shown_path_of(target.folder.get(), folder_shown);
         // From here on the document is named by its folder as the system knows it.
         shown_ = target.shown = joined(target.shown_folder, target.name);
         struct stat found {};
@@ -73,55 +88,40 @@ private:
         throw replace_error(QStringLiteral("no se pudo crear '%1': %2").arg(shown_, reason).toStdString());
     }
 
-    replace_target open_folder(int base, const split_path& parts) {
-        if (parts.name.isEmpty()) fail(system_error_reason(EISDIR, QString()));
-        unique_fd folder(openat(base, parts.folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        if (!folder) {
-            const int error = errno;
-            fail(system_error_reason(error, QDir::cleanPath(QDir::current().absoluteFilePath(QFile::decodeName(parts.folder)))));
-        }
-        replace_target target{std::move(folder), parts.name, {}, {}, std::nullopt};
-        target.shown_folder = shown_path_of(target.folder.get());
-        target.shown = shown_;
-        return target;
-    }
-
-    // The link at `link.name` (whose own status is `status`), followed when it may be.
-    replace_target follow(replace_target link, const struct stat& status) {
-        struct stat folder_status {};
-        fstat(link.folder.get(), &folder_status);
-        if (status.st_uid != geteuid() && status.st_uid != folder_status.st_uid) {
-            fail(QStringLiteral("es un enlace simbólico de otro usuario y, por seguridad, no se sigue"));
-        }
-        // Where it leads, when that exists: the system resolves every link on the way.
-        if (unique_fd lead(openat(link.folder.get(), link.name.constData(), O_PATH | O_CLOEXEC)); lead) {
-            struct stat file {};
-            if (fstat(lead.get(), &file) != 0 || !S_ISREG(file.st_mode)) refuse_lead();
-            const auto real = read_link(AT_FDCWD, ("/proc/self/fd/" + std::to_string(lead.get())).c_str());
-            if (!real || !real->startsWith('/')) refuse_lead();
-            replace_target target = open_folder(AT_FDCWD, split(*real));
-            // Reached again by its path: it must still be the very file the link led to.
-            struct stat again {};
-            if (fstatat(target.folder.get(), target.name.constData(), &again, AT_SYMLINK_NOFOLLOW) != 0 ||
-                again.st_dev != file.st_dev || again.st_ino != file.st_ino) {
-                refuse_lead();
+    // The link at `link.name` (whose own status is `status`) followed one link at a time, each
+    // read and checked here rather than resolved by the system: every link on the way must be
+    // this user's own, and where the last one leads is found without /proc. Messages go on
+    // naming the link itself.
+    replace_target follow(replace_target link, struct stat status) {
+        for (int followed = 0;; ++followed) {
+            // Another user's link, even the folder owner's, could send this user's save over a
+            // file they never chose.
+            if (status.st_uid != geteuid()) fail(QStringLiteral("es un enlace simbólico de otro usuario y, por seguridad, no se sigue"));
+            if (followed == most_links) fail(system_error_reason(ELOOP, link.shown_folder));
+            const auto text = read_link(link.folder.get(), link.name.constData());
+            if (!text || text->isEmpty()) refuse_lead();
+            const split_path parts = split(*text);
+            if (parts.name.isEmpty()) refuse_lead();  // "carpeta/": a folder
+            // The folders on the way are the system's to resolve, as for any path the user gives.
+            unique_fd folder(openat(link.folder.get(), parts.folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+            if (!folder) fail(QStringLiteral("es un enlace simbólico a una carpeta que no existe"));
+            replace_target next{std::move(folder), parts.name, shown_, {}, std::nullopt};
+            next.shown_folder = shown_path_of(next.folder.get(), shown_from(link.shown_folder, parts.folder));
+            struct stat found {};
+            if (fstatat(next.folder.get(), next.name.constData(), &found, AT_SYMLINK_NOFOLLOW) != 0) {
+                // A link to nothing: the document will be made where it points.
+                if (errno == ENOENT) return next;
+                fail(system_error_reason(errno, next.shown_folder));
             }
-            target.earlier = file;
-            return target;
-        } else if (errno != ENOENT) {
-            fail(system_error_reason(errno, link.shown_folder));
+            if (S_ISLNK(found.st_mode)) {
+                link = std::move(next);
+                status = found;
+                continue;
+            }
+            if (!S_ISREG(found.st_mode)) refuse_lead();
+            next.earlier = found;
+            return next;
         }
-        // A link to nothing: the document will be made where it points, if that folder exists.
-        const auto text = read_link(link.folder.get(), link.name.constData());
-        if (!text) refuse_lead();
-        const split_path parts = split(*text);
-        unique_fd folder(openat(link.folder.get(), parts.folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-        if (!folder || parts.name.isEmpty()) fail(QStringLiteral("es un enlace simbólico a una carpeta que no existe"));
-        struct stat there {};
-        if (fstatat(folder.get(), parts.name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0) refuse_lead();
-        replace_target target{std::move(folder), parts.name, shown_, {}, std::nullopt};
-        target.shown_folder = shown_path_of(target.folder.get());
-        return target;
     }
 
     [[noreturn]] void refuse_lead() const { fail(QStringLiteral("es un enlace simbólico que no lleva a un documento")); }

@@ -2,10 +2,13 @@
 //
 // The document's folder is opened once, and every later call names the document by its bare
 // name in that folder: a folder whose path is not valid text, or that was renamed or deleted
-// meanwhile, is still the folder the user started in. A symbolic link at the file's name is
-// followed, in any folder, only when it belongs to this user or to the folder's owner and
-// leads to a regular file or to nothing in an existing folder. Anything else is refused, with
-// nothing written.
+// meanwhile, is still the folder the user started in. A symbolic link at the document's name
+// is followed one link at a time, and only when it and every further link it leads through
+// belong to the user the program runs as (whoever owns the folder); the last must lead to a
+// regular file, or to a name that does not exist in an existing folder, which then becomes the
+// document's folder and name. Anything else is refused, with nothing written. Folders are
+// named for messages as the system knows them now (through /proc), or, where /proc is
+// missing, from the path the user gave and the links' own text.
 #pragma once
 
 #include <sys/stat.h>
@@ -22,7 +25,8 @@ namespace file_replace {
 struct replace_target {
     unique_fd folder;                  // the document's folder (O_PATH)
     QByteArray name;                   // the document's name in it, as the file system spells it
-    QString shown;                     // the document's absolute path, for messages
+    QString shown;                     // the document's absolute path as the user named it
+                                       // (a followed link's own), for messages
     QString shown_folder;              // the folder's absolute path, for messages
     std::optional<struct stat> earlier;  // the document there now, when there is one
 };

@@ -139,7 +139,7 @@ void save_test::failed_save() {
     });
     if (before == setup::folder_of_that_name) QVERIFY(folder.mkdir(target));
     if (before == setup::unwritable_folder) {
-        // Empty: a document there that may be written would be replaced in place (file_test).
+        // Empty: a document there that may be written would be replaced in place (file_replace_test).
         QVERIFY(folder.mkdir(QStringLiteral("cerrada")));
         QFile::setPermissions(closed, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         if (QFileInfo(closed).isWritable() || geteuid() == 0) QSKIP("running as root: folder permissions do not stop this process");

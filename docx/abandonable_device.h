@@ -1,9 +1,8 @@
-// A device that passes every write and seek on to another device and keeps the reason of the
-// first one that failed.
+// A device that passes every write and seek on to another device until the save it serves is
+// given up, and from then on refuses them without reaching that device.
 //
-// The zip library seeks after a failed write, and a seek clears a file's own record of the
-// error, so by the time a save reports its failure the device it wrote to may no longer know
-// why. This device remembers. It never fails by itself.
+// Its failure_reason() is the other device's own account of a failure, with a plain Spanish
+// word in place of Qt's "no reason". It never fails by itself before it is given up.
 #pragma once
 
 #include <QIODevice>
@@ -11,18 +10,17 @@
 
 namespace docx {
 
-class failure_keeping_device : public QIODevice {
+class abandonable_device : public QIODevice {
 public:
     // Wraps `inner`, which is open for writing, outlives this device and says in its
     // errorString() why a call failed.
-    explicit failure_keeping_device(QIODevice& inner);
+    explicit abandonable_device(QIODevice& inner);
 
     bool isSequential() const override { return false; }
     qint64 size() const override { return inner_.size(); }
     bool seek(qint64 position) override;
 
-    // The first failure's reason, or what `inner` says now when nothing failed through this
-    // device; "error de escritura" when it says nothing.
+    // What `inner` says of its last failure; "error de escritura" when it says nothing.
     QString failure_reason() const;
     // From now on every call fails at once without reaching `inner`: for a save being given
     // up, whose zip writer would otherwise still write out all it knows as it closes.
@@ -33,10 +31,7 @@ protected:
     qint64 writeData(const char* data, qint64 length) override;
 
 private:
-    bool keep(bool succeeded);
-
     QIODevice& inner_;
-    QString first_failure_;
     bool abandoned_ = false;
 };
 

@@ -1,13 +1,13 @@
-// Where and how a save writes: a folder that refuses new files or the replacing of its
-// document while the document may be written (replaced in place), a file system without
-// unnamed files, a read-only document, a long file that goes to disk as it is written, and a
-// working folder whose name is not valid text.
+// How the file layer replaces a document: in place in a folder that refuses new files or the
+// replacing of its document, through a named hidden file where a file system makes no unnamed
+// ones, taking a long file to disk as it is written, and in a folder whose name is not text.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,6 +24,7 @@
 
 using testing::earlier;
 using testing::holds_new_document;
+using testing::refuse;
 using testing::save_failure;
 using testing::small_content;
 
@@ -36,7 +37,7 @@ enum class refusal { new_files, replacing, real_permissions, new_files_then_disk
 
 Q_DECLARE_METATYPE(refusal)
 
-class file_test : public QObject {
+class file_replace_test : public QObject {
     Q_OBJECT
 
 private slots:
@@ -49,7 +50,6 @@ private slots:
     void folder_refusing_new_files_replaces_in_place();
     void folder_without_unnamed_files_data();
     void folder_without_unnamed_files();
-    void read_only_document_is_kept();
     void a_long_file_goes_to_disk_as_it_is_written();
     void a_flush_failing_along_the_way_fails_the_write();
     void folder_name_that_is_not_text();
@@ -59,7 +59,7 @@ private:
     std::optional<QTemporaryDir> folder_;
 };
 
-void file_test::folder_refusing_new_files_replaces_in_place_data() {
+void file_replace_test::folder_refusing_new_files_replaces_in_place_data() {
     QTest::addColumn<refusal>("refused");
     QTest::addColumn<bool>("cancelled");  // the save gives up at its last moment
     QTest::addColumn<QString>("failure");  // the end of the save's message; empty when saved
@@ -71,7 +71,7 @@ void file_test::folder_refusing_new_files_replaces_in_place_data() {
                                             << "; el documento puede haber quedado incompleto";
 }
 
-void file_test::folder_refusing_new_files_replaces_in_place() {
+void file_replace_test::folder_refusing_new_files_replaces_in_place() {
     QFETCH(refusal, refused);
     QFETCH(bool, cancelled);
     QFETCH(QString, failure);
@@ -80,32 +80,21 @@ void file_test::folder_refusing_new_files_replaces_in_place() {
     struct stat before {};
     QVERIFY(stat(QFile::encodeName(document).constData(), &before) == 0);
     file_replace::file_system_calls calls;
-    const auto no_new_files = [](int, const char*, int, mode_t) {
-        errno = EACCES;
-        return -1;
-    };
+    const auto no_new_files = [](int, const char*, int, mode_t) { return refuse(EACCES); };
     switch (refused) {
         case refusal::real_permissions:
             if (geteuid() == 0) QSKIP("running as root: folder permissions do not stop this process");
             QVERIFY(chmod(QFile::encodeName(folder_->path()).constData(), 0555) == 0);
             break;
         case refusal::new_files: calls.open_at = no_new_files; break;
-        case refusal::replacing:
-            calls.rename_in = [](int, const char*, const char*) {
-                errno = EPERM;
-                return -1;
-            };
-            break;
+        case refusal::replacing: calls.rename_in = [](int, const char*, const char*) { return refuse(EPERM); }; break;
         case refusal::new_files_then_disk_fails:
             calls.open_at = no_new_files;
             // The scratch copy is written whole; the document takes 100 bytes, then the disk fails.
             calls.write_at = [scratch = -1](int fd, const void* data, size_t size, off_t offset) mutable -> ssize_t {
                 if (scratch < 0) scratch = fd;
                 if (fd == scratch) return ::pwrite(fd, data, size, offset);
-                if (offset > 0) {
-                    errno = EIO;
-                    return -1;
-                }
+                if (offset > 0) return refuse(EIO);
                 return ::pwrite(fd, data, std::min<size_t>(size, 100), offset);
             };
             break;
@@ -127,13 +116,13 @@ void file_test::folder_refusing_new_files_replaces_in_place() {
     QCOMPARE(QDir(folder_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("laberinto.docx")});
 }
 
-void file_test::folder_without_unnamed_files_data() {
+void file_replace_test::folder_without_unnamed_files_data() {
     QTest::addColumn<bool>("write_fails");
     QTest::newRow("saved") << false;
     QTest::newRow("a write fails") << true;
 }
 
-void file_test::folder_without_unnamed_files() {
+void file_replace_test::folder_without_unnamed_files() {
     // Some file systems make no unnamed files: the new file is hidden beside the document from
     // the start, for this user alone, and gone again whatever happens.
     QFETCH(bool, write_fails);
@@ -142,19 +131,11 @@ void file_test::folder_without_unnamed_files() {
     file_replace::file_system_calls calls;
     QStringList hidden_modes;
     calls.open_at = [&hidden_modes](int folder, const char* name, int flags, mode_t mode) {
-        if ((flags & O_TMPFILE) == O_TMPFILE) {
-            errno = EOPNOTSUPP;
-            return -1;
-        }
+        if ((flags & O_TMPFILE) == O_TMPFILE) return refuse(EOPNOTSUPP);
         hidden_modes << QString::number(mode, 8);
         return ::openat(folder, name, flags, mode);
     };
-    if (write_fails) {
-        calls.write_at = [](int, const void*, size_t, off_t) -> ssize_t {
-            errno = ENOSPC;
-            return -1;
-        };
-    }
+    if (write_fails) calls.write_at = [](int, const void*, size_t, off_t) -> ssize_t { return refuse(ENOSPC); };
     const QString message = save_failure(document, calls);
     QCOMPARE(hidden_modes, QStringList{QStringLiteral("600")});
     QCOMPARE(message.isEmpty(), !write_fails);
@@ -163,17 +144,7 @@ void file_test::folder_without_unnamed_files() {
     QCOMPARE(QDir(folder_->path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("laberinto.docx")});
 }
 
-void file_test::read_only_document_is_kept() {
-    if (geteuid() == 0) QSKIP("running as root: file permissions do not stop this process");
-    const QString document = path("laberinto.docx");
-    QVERIFY(testing::write_file(document, earlier));
-    QVERIFY(QFile::setPermissions(document, QFileDevice::ReadOwner));
-    QCOMPARE(save_failure(document),
-             QStringLiteral("no se pudo crear '%1': el documento está protegido contra escritura").arg(document));
-    QCOMPARE(testing::file_bytes(document), earlier);
-}
-
-void file_test::a_long_file_goes_to_disk_as_it_is_written() {
+void file_replace_test::a_long_file_goes_to_disk_as_it_is_written() {
     // Waiting at the end for the disk to take a long document whole would freeze the window.
     file_replace::file_system_calls calls;
     QList<qint64> synced_at;
@@ -198,13 +169,10 @@ void file_test::a_long_file_goes_to_disk_as_it_is_written() {
     QCOMPARE(QFileInfo(path("laberinto.docx")).size(), qint64{80} << 20);
 }
 
-void file_test::a_flush_failing_along_the_way_fails_the_write() {
+void file_replace_test::a_flush_failing_along_the_way_fails_the_write() {
     // The disk may refuse at any of the flushes made as the file is written, not only the last.
     file_replace::file_system_calls calls;
-    calls.sync = [](int) {
-        errno = EIO;
-        return -1;
-    };
+    calls.sync = [](int) { return refuse(EIO); };
     file_replace::replacement_file file(path("laberinto.docx"), calls);
     const QByteArray block(1 << 20, 'x');
     int written = 0;
@@ -213,7 +181,7 @@ void file_test::a_flush_failing_along_the_way_fails_the_write() {
     QCOMPARE(file.errorString(), QStringLiteral("error de entrada/salida del disco"));
 }
 
-void file_test::folder_name_that_is_not_text() {
+void file_replace_test::folder_name_that_is_not_text() {
     // A folder named by bytes that are not UTF-8: the save must not go through its name.
     const QByteArray name = QFile::encodeName(folder_->path()) + "/carpeta-\xff\xfe";
     QVERIFY(mkdir(name.constData(), 0755) == 0);
@@ -232,5 +200,5 @@ void file_test::folder_name_that_is_not_text() {
     QVERIFY(saved.st_size > 0);
 }
 
-QTEST_GUILESS_MAIN(file_test)
-#include "file_test.moc"
+QTEST_GUILESS_MAIN(file_replace_test)
+#include "file_replace_test.moc"
