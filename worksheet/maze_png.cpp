@@ -1,7 +1,6 @@
 #include "worksheet/maze_png.h"
 
 #include <isa-l/igzip_lib.h>
-#include <zlib.h>
 
 #include <algorithm>
 #include <array>
@@ -73,7 +72,8 @@ void store_pixels(const row_bits& bits, std::uint8_t* line) {
 
 // The adler32 of the scanlines in `rows`, when every scanline but those in `written` (top to
 // bottom) is filter Up over zeros. Only the written ones are read: a picture's checksum then
-// costs a few kilobytes of reading and a few dozen combines, not a pass over 181 KB.
+// costs a few kilobytes of reading and a few dozen combines, not a pass over 181 KB. ISA-L's
+// adler32 reads them, several times faster than zlib's.
 std::uint32_t scanlines_adler32(const std::vector<std::uint8_t>& rows, const std::vector<int>& written) {
     static const png::repeated_adler32 repeats = [] {
         std::array<std::uint8_t, row_bytes> up_over_zeros{};
@@ -81,14 +81,14 @@ std::uint32_t scanlines_adler32(const std::vector<std::uint8_t>& rows, const std
         return png::repeated_adler32(up_over_zeros, picture_pixels);
     }();
     assert(std::is_sorted(written.begin(), written.end()) && std::adjacent_find(written.begin(), written.end()) == written.end());
-    uLong adler = adler32_z(0, nullptr, 0);
+    std::uint32_t adler = png::adler32_of_nothing;
     int next = 0;  // the first scanline not yet summed
     for (const int row : written) {
-        adler = repeats.append_copies(static_cast<std::uint32_t>(adler), static_cast<std::size_t>(row - next));
-        adler = adler32_z(adler, rows.data() + static_cast<std::size_t>(row) * row_bytes, row_bytes);
+        adler = repeats.append_copies(adler, static_cast<std::size_t>(row - next));
+        adler = isal_adler32(adler, rows.data() + static_cast<std::size_t>(row) * row_bytes, row_bytes);
         next = row + 1;
     }
-    return repeats.append_copies(static_cast<std::uint32_t>(adler), static_cast<std::size_t>(picture_pixels - next));
+    return repeats.append_copies(adler, static_cast<std::size_t>(picture_pixels - next));
 }
 
 }  // namespace

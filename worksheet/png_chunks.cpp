@@ -43,7 +43,7 @@ std::size_t frame_chunk(std::uint8_t* chunk, std::string_view type, std::size_t 
 void put_zlib_tail(std::uint8_t* at, std::uint32_t adler) { put_u32(at, adler); }
 
 repeated_adler32::repeated_adler32(std::span<const std::uint8_t> piece, std::size_t max_copies) : piece_size_(piece.size()) {
-    powers_.push_back(static_cast<std::uint32_t>(adler32_z(adler32_z(0, nullptr, 0), piece.data(), piece.size())));
+    powers_.push_back(static_cast<std::uint32_t>(adler32_z(adler32_of_nothing, piece.data(), piece.size())));
     // Doubling: 2^(k+1) copies are 2^k copies followed by 2^k more.
     for (std::size_t copies = 2; copies <= max_copies; copies *= 2) {
         const std::uint32_t half = powers_.back();

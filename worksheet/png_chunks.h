@@ -41,6 +41,7 @@ std::size_t frame_chunk(std::uint8_t* chunk, std::string_view type, std::size_t 
 // fastest-compression hint; the two bytes as a big-endian number are a multiple of 31.
 inline constexpr std::array<std::uint8_t, 2> zlib_head{0x78, 0x01};
 inline constexpr std::size_t zlib_tail = 4;
+inline constexpr std::uint32_t adler32_of_nothing = 1;
 
 // Writes the zlib stream's trailer, `adler` (the adler32 of the uncompressed bytes) big-endian,
 // to the zlib_tail bytes at `at`.
@@ -55,7 +56,7 @@ public:
     repeated_adler32(std::span<const std::uint8_t> piece, std::size_t max_copies);
 
     // The adler32 of `copies` copies of the piece appended to data whose adler32 is `adler`
-    // (adler32 of nothing is 1); `copies` at most max_copies.
+    // (adler32_of_nothing to start); `copies` at most max_copies.
     std::uint32_t append_copies(std::uint32_t adler, std::size_t copies) const;
 
 private:
