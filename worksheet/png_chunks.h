@@ -4,7 +4,8 @@
 // the CRC-32 of letters and data (zlib's crc32). IDAT holds a zlib stream (RFC 1950): a raw
 // deflate stream between a two-byte header and the adler32 of the uncompressed bytes, which
 // repeated_adler32 works out for data that is mostly one piece repeated. Nothing here
-// allocates but png_head's result (std::bad_alloc); nothing else can fail.
+// allocates but png_head's result and repeated_adler32's table (std::bad_alloc); nothing else
+// can fail.
 #pragma once
 
 #include <array>
