@@ -20,10 +20,9 @@ constexpr std::size_t row_bytes = 1 + row_pixels_bytes;        // the filter byt
 constexpr std::size_t rows_bytes = row_bytes * picture_pixels;
 constexpr std::uint8_t filter_none = 0;
 constexpr std::uint8_t filter_up = 2;  // each byte minus the one above it
-// Room for the zlib stream however little it compresses: the library falls back to stored
-// blocks, 5 bytes for every 65,535, and the zlib header and checksum come around them.
-constexpr std::size_t zlib_capacity = rows_bytes + rows_bytes / 1024 + 256;
-constexpr std::size_t deflate_capacity = zlib_capacity - png::zlib_head.size() - png::zlib_tail;
+// Room for the deflate stream however little it compresses: the library falls back to stored
+// blocks, 5 bytes for every 65,535, inside the zlib header and checksum.
+constexpr std::size_t deflate_capacity = rows_bytes + rows_bytes / 1024 + 256;
 
 png::palette_picture picture_format() {
     const auto rgb = [](QRgb colour) {
@@ -99,7 +98,7 @@ maze_png_encoder::maze_png_encoder()
     written_rows_.reserve(picture_pixels + 1);
     png_ = png::png_head(picture_format());
     head_size_ = png_.size();
-    png_.resize(head_size_ + png::chunk_head + zlib_capacity + png::chunk_tail + png::png_end.size());
+    png_.resize(head_size_ + png::chunk_head + deflate_capacity + png::chunk_tail + png::png_end.size());
 }
 
 maze_png_encoder::~maze_png_encoder() = default;
@@ -161,7 +160,7 @@ std::span<const std::uint8_t> maze_png_encoder::encode(const maze::maze_grid& ma
     std::uint8_t* idat = png_.data() + head_size_;
     std::uint8_t* zlib_stream = idat + png::chunk_head;
     stream.next_out = zlib_stream + png::zlib_head.size();
-    stream.avail_out = static_cast<std::uint32_t>(deflate_capacity);
+    stream.avail_out = static_cast<std::uint32_t>(deflate_capacity - png::zlib_head.size() - png::zlib_tail);
     if (const int status = isal_deflate_stateless(&stream); status != COMP_OK || stream.avail_in != 0) {
         throw std::runtime_error("no se pudo comprimir la imagen del laberinto (ISA-L, código " + std::to_string(status) + ")");
     }
