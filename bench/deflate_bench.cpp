@@ -2,6 +2,7 @@
 // levels 0 and 1 and zlib with run-length matching, at level 1 and at level 6 (a general image
 // writer's choice). The scanlines come filtered two ways: Up on every row, or the first row of
 // each row of cells unfiltered and Up on its repeats. Time a picture and bytes a picture decide.
+// Beside them, the picture encoder itself over distinct mazes, as a worksheet's pages are.
 #include <benchmark/benchmark.h>
 #include <isa-l/igzip_lib.h>
 #include <zlib.h>
@@ -13,6 +14,7 @@
 
 #include "maze/maze_generator.h"
 #include "worksheet/maze_picture.h"
+#include "worksheet/maze_png.h"
 
 namespace {
 
@@ -73,6 +75,24 @@ void zlib(benchmark::State& state) {
     deflateEnd(&stream);
 }
 
+// A different maze each picture, so that no picture finds its rows, its branches or its
+// checksum warm from the one before.
+void encoder(benchmark::State& state) {
+    const int size = static_cast<int>(state.range(0));
+    maze::random_engine engine(42);
+    std::vector<maze::maze_grid> mazes;
+    for (int i = 0; i < 64; ++i) mazes.push_back(maze::generate_maze(size, size, engine));
+    worksheet::maze_png_encoder encoder;
+    std::size_t next = 0, bytes = 0;
+    for (auto _ : state) {
+        const std::span<const std::uint8_t> png = encoder.encode(mazes[next]);
+        next = (next + 1) % mazes.size();
+        bytes = png.size();
+        benchmark::DoNotOptimize(png.data());
+    }
+    state.counters["bytes"] = static_cast<double>(bytes);
+}
+
 }  // namespace
 
 // Arguments: maze size, level, layout (0 Up everywhere, 1 first rows unfiltered)[, strategy].
@@ -82,3 +102,4 @@ BENCHMARK(zlib)
     ->ArgsProduct({{5, 21, 51}, {1}, {0, 1}, {Z_RLE}})
     ->ArgsProduct({{5, 21, 51}, {1, 6}, {1}, {Z_DEFAULT_STRATEGY}})
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(encoder)->ArgName("size")->Arg(5)->Arg(21)->Arg(51)->Unit(benchmark::kMicrosecond);

@@ -2,8 +2,10 @@
 
 #include <isa-l/igzip_lib.h>
 
+#include <algorithm>
 #include <array>
 #include <bit>
+#include <cassert>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -67,6 +69,27 @@ void store_pixels(const row_bits& bits, std::uint8_t* line) {
     }
 }
 
+// The adler32 of the scanlines in `rows`, when every scanline but those in `written` (top to
+// bottom) is filter Up over zeros. Only the written ones are read: a picture's checksum then
+// costs a few kilobytes of reading and a few dozen combines, not a pass over 181 KB. ISA-L's
+// adler32 reads them, several times faster than zlib's.
+std::uint32_t scanlines_adler32(const std::vector<std::uint8_t>& rows, const std::vector<int>& written) {
+    static const png::repeated_adler32 repeats = [] {
+        std::array<std::uint8_t, row_bytes> up_over_zeros{};
+        up_over_zeros[0] = filter_up;
+        return png::repeated_adler32(up_over_zeros, picture_pixels);
+    }();
+    assert(std::is_sorted(written.begin(), written.end()) && std::adjacent_find(written.begin(), written.end()) == written.end());
+    std::uint32_t adler = png::adler32_of_nothing;
+    int next = 0;  // the first scanline not yet summed
+    for (const int row : written) {
+        adler = repeats.append_copies(adler, static_cast<std::size_t>(row - next));
+        adler = isal_adler32(adler, rows.data() + static_cast<std::size_t>(row) * row_bytes, row_bytes);
+        next = row + 1;
+    }
+    return repeats.append_copies(adler, static_cast<std::size_t>(picture_pixels - next));
+}
+
 }  // namespace
 
 maze_png_encoder::maze_png_encoder()
@@ -124,22 +147,28 @@ void maze_png_encoder::build_rows(const maze::maze_grid& maze, const picture_lay
 std::span<const std::uint8_t> maze_png_encoder::encode(const maze::maze_grid& maze) {
     build_rows(maze, layout_of(maze));
 
+    // ISA-L writes the deflate data alone; the zlib header and checksum around it are ours, the
+    // checksum from the scanlines that are not repeats rather than a pass over every byte.
     isal_zstream& stream = *stream_;
     isal_deflate_stateless_init(&stream);
     stream.level = 1;  // the fastest level that builds its own Huffman codes
-    stream.gzip_flag = IGZIP_ZLIB;
+    stream.gzip_flag = IGZIP_DEFLATE;
     stream.end_of_stream = 1;
     stream.flush = NO_FLUSH;
     stream.next_in = rows_.data();
     stream.avail_in = static_cast<std::uint32_t>(rows_.size());
     std::uint8_t* idat = png_.data() + head_size_;
-    stream.next_out = idat + png::chunk_head;
-    stream.avail_out = static_cast<std::uint32_t>(deflate_capacity);
+    std::uint8_t* zlib_stream = idat + png::chunk_head;
+    stream.next_out = zlib_stream + png::zlib_head.size();
+    stream.avail_out = static_cast<std::uint32_t>(deflate_capacity - png::zlib_head.size() - png::zlib_tail);
     if (const int status = isal_deflate_stateless(&stream); status != COMP_OK || stream.avail_in != 0) {
         throw std::runtime_error("no se pudo comprimir la imagen del laberinto (ISA-L, código " + std::to_string(status) + ")");
     }
+    std::memcpy(zlib_stream, png::zlib_head.data(), png::zlib_head.size());
+    const std::size_t zlib_size = png::zlib_head.size() + stream.total_out + png::zlib_tail;
+    png::put_zlib_tail(zlib_stream + zlib_size - png::zlib_tail, scanlines_adler32(rows_, written_rows_));
 
-    std::size_t size = head_size_ + png::frame_chunk(idat, "IDAT", stream.total_out);
+    std::size_t size = head_size_ + png::frame_chunk(idat, "IDAT", zlib_size);
     std::memcpy(png_.data() + size, png::png_end.data(), png::png_end.size());
     size += png::png_end.size();
     return {png_.data(), size};

@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <bit>
 #include <cassert>
 #include <cstring>
 
@@ -37,6 +38,27 @@ std::size_t frame_chunk(std::uint8_t* chunk, std::string_view type, std::size_t 
     const uLong crc = crc32_z(crc32_z(0, nullptr, 0), chunk + 4, 4 + data_size);
     put_u32(chunk + chunk_head + data_size, static_cast<std::uint32_t>(crc));
     return chunk_head + data_size + chunk_tail;
+}
+
+void put_zlib_tail(std::uint8_t* at, std::uint32_t adler) { put_u32(at, adler); }
+
+repeated_adler32::repeated_adler32(std::span<const std::uint8_t> piece, std::size_t max_copies) : piece_size_(piece.size()) {
+    powers_.push_back(static_cast<std::uint32_t>(adler32_z(adler32_of_nothing, piece.data(), piece.size())));
+    // Doubling: 2^(k+1) copies are 2^k copies followed by 2^k more.
+    for (std::size_t copies = 2; copies <= max_copies; copies *= 2) {
+        const std::uint32_t half = powers_.back();
+        powers_.push_back(static_cast<std::uint32_t>(adler32_combine(half, half, static_cast<z_off_t>(copies / 2 * piece_size_))));
+    }
+}
+
+std::uint32_t repeated_adler32::append_copies(std::uint32_t adler, std::size_t copies) const {
+    assert(copies == 0 || std::bit_width(copies) <= powers_.size());
+    // The copies are all alike, so the blocks of 2^k may be joined on in any order.
+    uLong sum = adler;
+    for (std::size_t k = 0; copies != 0; ++k, copies >>= 1) {
+        if (copies & 1) sum = adler32_combine(sum, powers_[k], static_cast<z_off_t>(piece_size_ << k));
+    }
+    return static_cast<std::uint32_t>(sum);
 }
 
 std::vector<std::uint8_t> png_head(const palette_picture& picture) {
