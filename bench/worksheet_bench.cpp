@@ -20,6 +20,7 @@
 #include <string>
 
 #include "maze/maze_generator.h"
+#include "support/maze_image.h"
 #include "worksheet/desktop_services.h"
 #include "worksheet/maze_picture.h"
 #include "worksheet/worksheet_document.h"
@@ -31,7 +32,7 @@ QByteArray reference_png(const maze::maze_grid& maze) {
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
-    if (!writer.write(worksheet::maze_image(maze))) throw std::runtime_error(writer.errorString().toStdString());
+    if (!writer.write(testing::maze_image(maze))) throw std::runtime_error(writer.errorString().toStdString());
     return png;
 }
 

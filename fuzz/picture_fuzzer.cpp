@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "maze/maze_generator.h"
+#include "support/maze_image.h"
 #include "worksheet/maze_picture.h"
 #include "worksheet/maze_png.h"
 
@@ -34,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static worksheet::maze_png_encoder encoder;
     const auto png = encoder.encode(grid);
     const QImage image = QImage::fromData(QByteArrayView(png.data(), static_cast<qsizetype>(png.size())), "PNG");
-    const QImage expected = worksheet::maze_image(grid);
+    const QImage expected = testing::maze_image(grid);
     if (image.isNull()) fail(grid, "Qt cannot read the PNG");
     if (image.size() != expected.size() || image.format() != expected.format()) fail(grid, "size or format differs");
     if (image.colorTable() != expected.colorTable()) fail(grid, "palette differs");

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "support/fixtures.h"
+#include "support/maze_image.h"
 #include "worksheet/maze_picture.h"
 #include "worksheet/maze_png.h"
 
@@ -83,7 +84,7 @@ void picture_test::same_picture_as_drawn() {
     QFETCH(int, height);
     QFETCH(cells, kind);
     const maze_grid grid = grid_of(width, height, kind);
-    const QImage expected = worksheet::maze_image(grid);
+    const QImage expected = testing::maze_image(grid);
 
     const QByteArray png = worksheet::render_maze_picture(grid);
     const QImage image = QImage::fromData(png, "PNG");
@@ -133,7 +134,7 @@ void picture_test::grids_that_cannot_be_drawn() {
     const QByteArray good_png(reinterpret_cast<const char*>(before.data()), static_cast<qsizetype>(before.size()));
     for (const auto& encode : {std::function<void()>([&] { encoder.encode(grid); }),
                                std::function<void()>([&] { worksheet::render_maze_picture(grid); }),
-                               std::function<void()>([&] { worksheet::maze_image(grid); })}) {
+                               std::function<void()>([&] { testing::maze_image(grid); })}) {
         try {
             encode();
             QFAIL("the grid was drawn");

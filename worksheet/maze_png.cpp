@@ -23,11 +23,7 @@ constexpr std::uint8_t filter_up = 2;  // each byte minus the one above it
 constexpr std::size_t deflate_capacity = rows_bytes + rows_bytes / 1024 + 256;
 
 png::palette_picture picture_format() {
-    const auto rgb = [](QRgb colour) {
-        return std::array<std::uint8_t, 3>{static_cast<std::uint8_t>(qRed(colour)), static_cast<std::uint8_t>(qGreen(colour)),
-                                           static_cast<std::uint8_t>(qBlue(colour))};
-    };
-    return {picture_pixels, picture_pixels, 1, picture_dots_per_metre, {rgb(passage_colour), rgb(wall_colour)}};
+    return {picture_pixels, picture_pixels, 1, picture_dots_per_metre, {passage_colour, wall_colour}};
 }
 
 // A scanline as 64-bit words, the leftmost pixel in the most significant bit, as PNG orders
