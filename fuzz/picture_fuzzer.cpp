@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int width = maze::min_size + data[0] % (maze::max_size - maze::min_size + 1);
     const int height = maze::min_size + data[1] % (maze::max_size - maze::min_size + 1);
     maze::maze_grid grid(width, height, maze::passage);
-    for (std::size_t cell = 0; cell < grid.cells.size() && 2 + cell / 8 < size; ++cell) {
-        if ((data[2 + cell / 8] >> (cell % 8)) & 1) grid.cells[cell] = maze::wall;
+    for (int cell = 0; cell < width * height && 2 + static_cast<std::size_t>(cell / 8) < size; ++cell) {
+        if ((data[2 + cell / 8] >> (cell % 8)) & 1) grid.set(cell % width, cell / width, maze::wall);
     }
 
     static worksheet::maze_png_encoder encoder;

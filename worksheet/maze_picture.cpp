@@ -11,7 +11,7 @@ namespace worksheet {
 picture_layout layout_of(const maze::maze_grid& maze) {
     const bool drawable = maze.width > 0 && maze.height > 0 && maze.width <= picture_pixels &&
                           maze.height <= picture_pixels &&
-                          maze.cells.size() == static_cast<std::size_t>(maze.width) * static_cast<std::size_t>(maze.height);
+                          maze.holds_its_cells();
     if (!drawable) {
         throw std::invalid_argument("no se puede dibujar un laberinto de " + std::to_string(maze.width) + "x" +
                                     std::to_string(maze.height) + " celdas");

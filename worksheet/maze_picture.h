@@ -32,7 +32,7 @@ struct picture_layout {
 
 // The layout of `maze`: cell = 1200 / max(width, height), left = (1200 - cell * width) / 2, top
 // likewise. Throws std::invalid_argument for a grid that has no cells, is wider or higher than
-// the picture, or whose cells do not number width x height.
+// the picture, or does not hold its width x height cells.
 picture_layout layout_of(const maze::maze_grid& maze);
 
 // The maze's picture as PNG: picture_pixels square, two colours (index 0 passage, 1 wall), 150
