@@ -1,8 +1,6 @@
 #include "maze/maze_generator.h"
 
-#include <algorithm>
 #include <array>
-#include <bit>
 #include <cstddef>
 #include <cstring>
 #include <random>
@@ -63,7 +61,7 @@ public:
 
     // The grid without its frame.
     maze_grid unframed() const {
-        maze_grid grid(width_, height_, wall);
+        maze_grid grid(width_, height_, passage);  // every row is written below
         for (int y = 0; y < height_; ++y) grid.set_row(y, &(*this)[index(0, y)]);
         return grid;
     }
@@ -83,16 +81,6 @@ struct carve_frame {
     direction_order order;
     int tried;
 };
-
-// Eight cells of 0 or 1, one a byte, as eight bits, the first cell lowest. The multiplication
-// moves byte i's bit to bit 56 + i, and no two of its partial products share a bit, so nothing
-// carries into the top byte: one multiply in place of eight shifts.
-std::uint64_t eight_cells_as_bits(const std::uint8_t* cells) {
-    std::uint64_t bytes = 0;
-    std::memcpy(&bytes, cells, sizeof bytes);
-    if constexpr (std::endian::native == std::endian::big) bytes = __builtin_bswap64(bytes);  // the first cell lowest
-    return bytes * 0x0102040810204080 >> 56;
-}
 
 int random_room_coordinate(int size, random_engine& engine) {
     // The rooms of a dimension are at 1, 3, ..., size - 2.
@@ -131,29 +119,6 @@ void carve_path(framed_grid& grid, std::ptrdiff_t start, std::size_t rooms, rand
 }
 
 }  // namespace
-
-maze_grid::maze_grid(int width, int height, std::uint8_t fill)
-    : width(width), height(height), cells_(storage_words(width, height), 0) {
-    if (fill == passage) return;
-    // The bits past a row's last cell stay 0, so that equal grids compare equal.
-    const std::size_t words = words_per_row(width);
-    for (std::size_t word = 0; word < cells_.size(); ++word) {
-        const auto cells_in_word = static_cast<unsigned>(std::min<std::size_t>(64, static_cast<std::size_t>(width) - word % words * 64));
-        cells_[word] = cells_in_word == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << cells_in_word) - 1;
-    }
-}
-
-void maze_grid::set_row(int y, const std::uint8_t* cells) {
-    std::uint64_t* words = cells_.data() + static_cast<std::size_t>(y) * words_per_row(width);
-    for (int x = 0; x < width; x += 64) {
-        std::uint64_t bits = 0;
-        const int end = std::min(width, x + 64);
-        int cell = x;
-        for (; cell + 8 <= end; cell += 8) bits |= eight_cells_as_bits(cells + cell) << (cell - x);
-        for (; cell < end; ++cell) bits |= std::uint64_t{cells[cell]} << (cell - x);
-        words[x / 64] = bits;
-    }
-}
 
 maze_grid generate_maze(int width, int height, random_engine& engine) {
     width = normalised_size(width);
