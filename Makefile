@@ -40,7 +40,7 @@ bench:
 	$(CONFIGURE) -B $(BENCH) -DLABERINTOS_BUILD_BENCHMARKS=ON -DLABERINTOS_BUILD_TESTS=OFF
 	cmake --build $(BENCH)
 	for b in $(BENCH)/bench/*_bench; do "$$b" || exit 1; done
-	/usr/bin/time -v $(BENCH)/bench/worksheet_memory 10000 2>&1 | grep -E "pages|Maximum resident"
+	for pages in 10000 100000; do $(BENCH)/bench/request_memory $$pages || exit 1; done
 
 install: build
 	$(AS_ROOT) cmake --install $(BUILD) --prefix $(PREFIX)

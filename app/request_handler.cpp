@@ -1,5 +1,7 @@
 #include "app/request_handler.h"
 
+#include <malloc.h>
+
 #include <limits>
 #include <new>
 #include <stdexcept>
@@ -51,8 +53,8 @@ request_services standard_services(worksheet::desktop_services desktop) {
 
 std::uint64_t maze_memory_needed(const generation_request& request) {
     // A maze is its cells plus the grid's own fields and the allocator's overhead for them.
-    const std::uint64_t cells = static_cast<std::uint64_t>(maze::normalised_size(request.width)) *
-                                static_cast<std::uint64_t>(maze::normalised_size(request.height));
+    const std::uint64_t cells =
+        maze::maze_grid::storage_bytes(maze::normalised_size(request.width), maze::normalised_size(request.height));
     const std::uint64_t per_maze = cells + sizeof(maze::maze_grid) + 32;
     const auto pages = static_cast<std::uint64_t>(request.pages);
     return pages > std::numeric_limits<std::uint64_t>::max() / per_maze ? std::numeric_limits<std::uint64_t>::max()
@@ -93,6 +95,7 @@ std::optional<field_id> handle_generate_request(const field_values& fields, cons
         // Only the standard-output line itself can fail here, and there is nowhere left to
         // report that: the window must stay ready for the next request.
     }
+    malloc_trim(0);  // the request's mazes and buffers go back to the system, not only to the heap
     return std::nullopt;
 }
 

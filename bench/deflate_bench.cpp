@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "maze/maze_generator.h"
+#include "support/maze_image.h"
 #include "worksheet/maze_picture.h"
 #include "worksheet/maze_png.h"
 
@@ -23,7 +24,7 @@ enum class layout { up_everywhere, first_rows_unfiltered };
 // The rows of maze_image as PNG sees them: one filter byte, then 150 bytes of pixels.
 std::vector<std::uint8_t> filtered_rows(int size, layout how) {
     maze::random_engine engine(42);
-    const QImage image = worksheet::maze_image(maze::generate_maze(size, size, engine));
+    const QImage image = testing::maze_image(maze::generate_maze(size, size, engine));
     const auto width = static_cast<std::size_t>(image.width() / 8);
     std::vector<std::uint8_t> rows;
     std::vector<std::uint8_t> above(width, 0);

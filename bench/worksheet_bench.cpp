@@ -1,5 +1,5 @@
-// Time to draw one maze picture, and to produce a whole worksheet end to end: generation,
-// pictures, document and save, per page. The document's size per page is a counter.
+// Time to draw one maze picture, over distinct mazes, and to produce a whole worksheet end to
+// end: generation, pictures, document and save, per page. The document's size per page is a counter.
 //
 // reference_picture is the picture as a general image writer encodes it (maze_image through
 // QImageWriter, zlib over every row); render_maze_picture is the PNG encoded from the maze.
@@ -18,8 +18,10 @@
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "maze/maze_generator.h"
+#include "support/maze_image.h"
 #include "worksheet/desktop_services.h"
 #include "worksheet/maze_picture.h"
 #include "worksheet/worksheet_document.h"
@@ -31,22 +33,29 @@ QByteArray reference_png(const maze::maze_grid& maze) {
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
-    if (!writer.write(worksheet::maze_image(maze))) throw std::runtime_error(writer.errorString().toStdString());
+    if (!writer.write(testing::maze_image(maze))) throw std::runtime_error(writer.errorString().toStdString());
     return png;
 }
+
+// A worksheet's pages show distinct mazes, each drawn once; drawing one maze over and over
+// would let the branch predictors and the caches learn it and flatter the figure.
+constexpr std::size_t distinct_mazes = 1000;
 
 template <QByteArray (*encode)(const maze::maze_grid&)>
 void picture(benchmark::State& state) {
     const int size = static_cast<int>(state.range(0));
     maze::random_engine engine(42);
-    const maze::maze_grid grid = maze::generate_maze(size, size, engine);
+    std::vector<maze::maze_grid> mazes;
+    for (std::size_t i = 0; i < distinct_mazes; ++i) mazes.push_back(maze::generate_maze(size, size, engine));
+    std::size_t next = 0;
     std::int64_t bytes = 0;
     for (auto _ : state) {
-        const QByteArray png = encode(grid);
-        bytes = png.size();
+        const QByteArray png = encode(mazes[next]);
+        next = (next + 1) % mazes.size();
+        bytes += png.size();
         benchmark::DoNotOptimize(png.data());
     }
-    state.counters["png_bytes"] = static_cast<double>(bytes);
+    state.counters["png_bytes"] = benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
 }
 
 void reference_picture(benchmark::State& state) { picture<reference_png>(state); }

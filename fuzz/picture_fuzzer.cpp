@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "maze/maze_generator.h"
+#include "support/maze_image.h"
 #include "worksheet/maze_picture.h"
 #include "worksheet/maze_png.h"
 
@@ -27,14 +28,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const int width = maze::min_size + data[0] % (maze::max_size - maze::min_size + 1);
     const int height = maze::min_size + data[1] % (maze::max_size - maze::min_size + 1);
     maze::maze_grid grid(width, height, maze::passage);
-    for (std::size_t cell = 0; cell < grid.cells.size() && 2 + cell / 8 < size; ++cell) {
-        if ((data[2 + cell / 8] >> (cell % 8)) & 1) grid.cells[cell] = maze::wall;
+    for (int cell = 0; cell < width * height && 2 + static_cast<std::size_t>(cell / 8) < size; ++cell) {
+        if ((data[2 + cell / 8] >> (cell % 8)) & 1) grid.set(cell % width, cell / width, maze::wall);
     }
 
     static worksheet::maze_png_encoder encoder;
     const auto png = encoder.encode(grid);
     const QImage image = QImage::fromData(QByteArrayView(png.data(), static_cast<qsizetype>(png.size())), "PNG");
-    const QImage expected = worksheet::maze_image(grid);
+    const QImage expected = testing::maze_image(grid);
     if (image.isNull()) fail(grid, "Qt cannot read the PNG");
     if (image.size() != expected.size() || image.format() != expected.format()) fail(grid, "size or format differs");
     if (image.colorTable() != expected.colorTable()) fail(grid, "palette differs");

@@ -2,7 +2,6 @@
 // randomness that a wrong carving order or a biased draw would give away.
 #include <QTest>
 
-#include <algorithm>
 #include <array>
 #include <map>
 #include <vector>
@@ -15,7 +14,11 @@ using maze::maze_grid;
 namespace {
 
 int passage_count(const maze_grid& grid) {
-    return static_cast<int>(std::count(grid.cells.begin(), grid.cells.end(), maze::passage));
+    int passages = 0;
+    for (int y = 0; y < grid.height; ++y) {
+        for (int x = 0; x < grid.width; ++x) passages += grid.at(x, y) == maze::passage;
+    }
+    return passages;
 }
 
 // The carving written as the plain recursion it stands for; the generator must match it draw
@@ -70,6 +73,8 @@ class maze_test : public QObject {
     Q_OBJECT
 
 private slots:
+    void grid_keeps_each_cell_data();
+    void grid_keeps_each_cell();
     void structure_data();
     void structure();
     void broken_mazes_are_caught_data();
@@ -82,6 +87,53 @@ private slots:
     void seeds_decide_the_maze();
     void run_engine_gives_fresh_mazes();
 };
+
+void maze_test::grid_keeps_each_cell_data() {
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("fill");
+    QTest::newRow("5x5 walls") << 5 << 5 << maze::wall;
+    QTest::newRow("51x51 walls, the largest maze") << 51 << 51 << maze::wall;
+    QTest::newRow("64x3 walls, a row of one whole word") << 64 << 3 << maze::wall;
+    QTest::newRow("65x3 passages, one cell into a second word") << 65 << 3 << maze::passage;
+    QTest::newRow("130x2 walls, three words a row") << 130 << 2 << maze::wall;
+}
+
+void maze_test::grid_keeps_each_cell() {
+    QFETCH(int, width);
+    QFETCH(int, height);
+    QFETCH(int, fill);
+    maze_grid grid(width, height, static_cast<std::uint8_t>(fill));
+    QVERIFY(grid.holds_its_cells());
+    // Flip a scattered set of cells, the first and last of each row among them.
+    const auto flipped = [&](int x, int y) { return x == 0 || x == width - 1 || (x * 7 + y * 3) % 5 == 0; };
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (flipped(x, y)) grid.set(x, y, static_cast<std::uint8_t>(fill == maze::wall ? maze::passage : maze::wall));
+        }
+    }
+    for (int y = 0; y < height; ++y) {
+        const std::span<const std::uint64_t> row = grid.row(y);
+        QCOMPARE(row.size(), static_cast<std::size_t>((width + 63) / 64));
+        for (int x = 0; x < width; ++x) {
+            const int expected = flipped(x, y) ? 1 - fill : fill;
+            QVERIFY2(grid.at(x, y) == expected, qPrintable(QStringLiteral("cell (%1, %2)").arg(x).arg(y)));
+            QCOMPARE(static_cast<int>(row[static_cast<std::size_t>(x / 64)] >> (x % 64) & 1), expected);
+        }
+        if (width % 64 != 0) QCOMPARE(row.back() >> (width % 64), std::uint64_t{0});  // nothing past the last cell
+    }
+
+    // set_row gives the same grid as the cells set one by one.
+    maze_grid copied(width, height, maze::passage);
+    std::vector<std::uint8_t> cells(static_cast<std::size_t>(width));
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) cells[static_cast<std::size_t>(x)] = grid.at(x, y);
+        copied.set_row(y, cells.data());
+    }
+    QCOMPARE(copied, grid);
+    copied.set(width - 1, height - 1, static_cast<std::uint8_t>(1 - grid.at(width - 1, height - 1)));
+    QVERIFY(copied != grid);
+}
 
 void maze_test::structure_data() {
     QTest::addColumn<int>("width");

@@ -33,8 +33,8 @@ void memory_test::memory_shortfall_data() {
     QTest::newRow("unknown memory lets it through") << qint64{1000000} << 51 << qint64{-1} << "" << "";
     QTest::newRow("exactly enough") << qint64{1000} << 51 << 1000 * per_page << "" << "";
     QTest::newRow("one byte short")
-        << qint64{1000} << 51 << 1000 * per_page - 1
-        << QStringLiteral("no hay memoria suficiente para 1000 páginas de 51x51 celdas (harían falta 2 MB y hay 2 MB libres)") << "";
+        << qint64{10000} << 51 << 10000 * per_page - 1
+        << QStringLiteral("no hay memoria suficiente para 10000 páginas de 51x51 celdas (harían falta 4 MB y hay 4 MB libres)") << "";
     QTest::newRow("even sizes count as the odd ones they become")
         << qint64{1} << 50 << per_page - 1
         << QStringLiteral("no hay memoria suficiente para 1 páginas de 51x51 celdas (harían falta 0 MB y hay 0 MB libres)") << "";

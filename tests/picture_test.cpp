@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "support/fixtures.h"
+#include "support/maze_image.h"
 #include "worksheet/maze_picture.h"
 #include "worksheet/maze_png.h"
 #include "worksheet/png_chunks.h"
@@ -23,12 +24,21 @@ using maze::maze_grid;
 
 namespace {
 
-enum class cells { maze, walls, passages };
+enum class cells { maze, walls, passages, scattered };
 
 maze_grid grid_of(int width, int height, cells kind) {
     switch (kind) {
     case cells::walls: return maze_grid(width, height, maze::wall);
     case cells::passages: return maze_grid(width, height, maze::passage);
+    case cells::scattered: {
+        // Runs of walls of every length that start and end anywhere in a row's words.
+        maze_grid grid(width, height, maze::passage);
+        maze::random_engine engine(static_cast<std::uint64_t>(width * height));
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) grid.set(x, y, static_cast<std::uint8_t>(engine() >> 63));
+        }
+        return grid;
+    }
     case cells::maze: break;
     }
     return testing::some_mazes(1, width, height).front();
@@ -118,6 +128,8 @@ void picture_test::same_picture_as_drawn_data() {
     QTest::newRow("51x51, all walls") << 51 << 51 << cells::walls;
     QTest::newRow("51x51, all passages") << 51 << 51 << cells::passages;
     QTest::newRow("5x51, all walls") << 5 << 51 << cells::walls;
+    QTest::newRow("51x51, scattered walls") << 51 << 51 << cells::scattered;
+    QTest::newRow("200x150, scattered walls over four words a row") << 200 << 150 << cells::scattered;
     // One-pixel cells: every scanline is distinct, and the last pixel of a row is drawn.
     QTest::newRow("1200x3 walls, one pixel a cell") << 1200 << 3 << cells::walls;
     QTest::newRow("3x1200 walls, one pixel a cell") << 3 << 1200 << cells::walls;
@@ -128,7 +140,7 @@ void picture_test::same_picture_as_drawn() {
     QFETCH(int, height);
     QFETCH(cells, kind);
     const maze_grid grid = grid_of(width, height, kind);
-    const QImage expected = worksheet::maze_image(grid);
+    const QImage expected = testing::maze_image(grid);
 
     const QByteArray png = worksheet::render_maze_picture(grid);
     const QImage image = QImage::fromData(png, "PNG");
@@ -151,26 +163,30 @@ void picture_test::same_picture_as_drawn() {
 }
 
 void picture_test::grids_that_cannot_be_drawn_data() {
+    // A grid made `made_width` x `made_height`, then given `width` and `height`.
+    QTest::addColumn<int>("made_width");
+    QTest::addColumn<int>("made_height");
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
-    QTest::addColumn<int>("cell_count");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no cells") << 0 << 0 << 0 << QStringLiteral("no se puede dibujar un laberinto de 0x0 celdas");
-    QTest::newRow("fewer cells than 5x5") << 5 << 5 << 24 << QStringLiteral("no se puede dibujar un laberinto de 5x5 celdas");
-    QTest::newRow("more cells than 5x5") << 5 << 5 << 26 << QStringLiteral("no se puede dibujar un laberinto de 5x5 celdas");
-    QTest::newRow("negative width") << -5 << 5 << 25 << QStringLiteral("no se puede dibujar un laberinto de -5x5 celdas");
-    QTest::newRow("wider than the picture") << 1201 << 1 << 1201 << QStringLiteral("no se puede dibujar un laberinto de 1201x1 celdas");
+    QTest::newRow("no cells") << 0 << 0 << 0 << 0 << QStringLiteral("no se puede dibujar un laberinto de 0x0 celdas");
+    QTest::newRow("rows widened past their words") << 5 << 5 << 65 << 5
+                                                   << QStringLiteral("no se puede dibujar un laberinto de 65x5 celdas");
+    QTest::newRow("one row more than held") << 5 << 5 << 5 << 6 << QStringLiteral("no se puede dibujar un laberinto de 5x6 celdas");
+    QTest::newRow("negative width") << 5 << 5 << -5 << 5 << QStringLiteral("no se puede dibujar un laberinto de -5x5 celdas");
+    QTest::newRow("wider than the picture") << 1201 << 1 << 1201 << 1
+                                            << QStringLiteral("no se puede dibujar un laberinto de 1201x1 celdas");
 }
 
 void picture_test::grids_that_cannot_be_drawn() {
+    QFETCH(int, made_width);
+    QFETCH(int, made_height);
     QFETCH(int, width);
     QFETCH(int, height);
-    QFETCH(int, cell_count);
     QFETCH(QString, message);
-    maze_grid grid;
+    maze_grid grid(made_width, made_height, maze::wall);
     grid.width = width;
     grid.height = height;
-    grid.cells.assign(static_cast<std::size_t>(cell_count), maze::wall);
 
     worksheet::maze_png_encoder encoder;
     const maze_grid good = testing::some_mazes(1, 21, 21).front();
@@ -178,7 +194,7 @@ void picture_test::grids_that_cannot_be_drawn() {
     const QByteArray good_png(reinterpret_cast<const char*>(before.data()), static_cast<qsizetype>(before.size()));
     for (const auto& encode : {std::function<void()>([&] { encoder.encode(grid); }),
                                std::function<void()>([&] { worksheet::render_maze_picture(grid); }),
-                               std::function<void()>([&] { worksheet::maze_image(grid); })}) {
+                               std::function<void()>([&] { testing::maze_image(grid); })}) {
         try {
             encode();
             QFAIL("the grid was drawn");

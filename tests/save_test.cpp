@@ -196,8 +196,7 @@ void save_test::page_failure_escapes_and_saves_nothing() {
     QVERIFY(testing::write_file(path(), "trabajo anterior"));
     recording_desktop desktop;
     auto mazes = some_mazes(3);
-    mazes[1].cells.clear();  // a page that cannot be drawn
-    mazes[1].width = mazes[1].height = 0;
+    mazes[1] = maze::maze_grid();  // a page that cannot be drawn: no cells
     QVERIFY_THROWS_EXCEPTION(std::exception, worksheet::save_mazes_to_word(mazes, QStringLiteral("T"),
                                                                            desktop.services(), path()));
     QVERIFY(desktop.events.isEmpty());

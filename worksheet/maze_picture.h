@@ -4,12 +4,13 @@
 // largest whole number of pixels that lets the maze fit, and the maze is centred in the square;
 // walls are silver (192, 192, 192) and everything else white, with no blending, so the picture
 // is a 1-bit PNG with a two-colour palette. render_maze_picture writes that PNG straight from
-// the maze (see maze_png.h); maze_image draws the same picture as a QImage, the reference the
-// tests compare the PNG with.
+// the maze (see maze_png.h).
 #pragma once
 
 #include <QByteArray>
-#include <QImage>
+
+#include <array>
+#include <cstdint>
 
 #include "maze/maze_generator.h"
 
@@ -18,8 +19,9 @@ namespace worksheet {
 inline constexpr int picture_dpi = 150;
 inline constexpr int picture_pixels = 8 * picture_dpi;
 inline constexpr int picture_dots_per_metre = 5906;  // 150 dpi, rounded as PNG's pHYs keeps it
-inline constexpr QRgb wall_colour = 0xFFC0C0C0;     // "Silver"
-inline constexpr QRgb passage_colour = 0xFFFFFFFF;  // white
+using rgb_colour = std::array<std::uint8_t, 3>;             // red, green, blue
+inline constexpr rgb_colour wall_colour{192, 192, 192};     // "Silver"
+inline constexpr rgb_colour passage_colour{255, 255, 255};  // white
 
 // Where a maze sits in the picture: cells of `cell` pixels, the top-left one at (left, top).
 struct picture_layout {
@@ -30,15 +32,11 @@ struct picture_layout {
 
 // The layout of `maze`: cell = 1200 / max(width, height), left = (1200 - cell * width) / 2, top
 // likewise. Throws std::invalid_argument for a grid that has no cells, is wider or higher than
-// the picture, or whose cells do not number width x height.
+// the picture, or does not hold its width x height cells.
 picture_layout layout_of(const maze::maze_grid& maze);
 
-// The maze as a picture_pixels square image in two colours (index 0 passage, 1 wall), recording
-// 150 dpi. Throws std::invalid_argument as layout_of does, std::bad_alloc without memory.
-QImage maze_image(const maze::maze_grid& maze);
-
-// The PNG of maze_image(maze), encoded from the maze by one encoder per thread that keeps its
-// buffers from picture to picture. Throws std::invalid_argument as layout_of does,
+// The maze's picture as PNG: picture_pixels square, two colours (index 0 passage, 1 wall), 150
+// dpi, encoded by one encoder per thread that keeps its buffers from picture to picture. Throws std::invalid_argument as layout_of does,
 // std::bad_alloc without memory and std::runtime_error if the deflate library fails.
 QByteArray render_maze_picture(const maze::maze_grid& maze);
 

@@ -25,11 +25,7 @@ constexpr std::uint8_t filter_up = 2;  // each byte minus the one above it
 constexpr std::size_t deflate_capacity = rows_bytes + rows_bytes / 1024 + 256;
 
 png::palette_picture picture_format() {
-    const auto rgb = [](QRgb colour) {
-        return std::array<std::uint8_t, 3>{static_cast<std::uint8_t>(qRed(colour)), static_cast<std::uint8_t>(qGreen(colour)),
-                                           static_cast<std::uint8_t>(qBlue(colour))};
-    };
-    return {picture_pixels, picture_pixels, 1, picture_dots_per_metre, {rgb(passage_colour), rgb(wall_colour)}};
+    return {picture_pixels, picture_pixels, 1, picture_dots_per_metre, {passage_colour, wall_colour}};
 }
 
 // A scanline as 64-bit words, the leftmost pixel in the most significant bit, as PNG orders
@@ -121,18 +117,18 @@ void maze_png_encoder::build_rows(const maze::maze_grid& maze, const picture_lay
         const int row = top + y * cell;
         std::uint8_t* line = rows_.data() + static_cast<std::size_t>(row) * row_bytes;
         line[0] = filter_none;
-        const int width = maze.width;
-        const std::uint8_t* cells = maze.cells.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(width);
+        // Each run of walls within a word of the row's cells is one set_pixels; a run that goes
+        // on into the next word is two.
+        const std::span<const std::uint64_t> cells = maze.row(y);
         row_bits bits{};
-        for (int x = 0; x < width;) {
-            if (cells[x] != maze::wall) {
-                ++x;
-                continue;
+        for (std::size_t word = 0; word < cells.size(); ++word) {
+            for (std::uint64_t walls = cells[word]; walls != 0;) {
+                const int first = std::countr_zero(walls);
+                const int run = std::countr_one(walls >> first);
+                const int x = static_cast<int>(64 * word) + first;
+                set_pixels(bits, left + x * cell, left + (x + run) * cell);
+                walls = first + run == 64 ? 0 : walls & ~std::uint64_t{0} << (first + run);
             }
-            int end = x + 1;
-            while (end < width && cells[end] == maze::wall) ++end;
-            set_pixels(bits, left + x * cell, left + end * cell);
-            x = end;
         }
         store_pixels(bits, line + 1);
         written_rows_.push_back(row);

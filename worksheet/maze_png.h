@@ -28,7 +28,7 @@ public:
     maze_png_encoder(maze_png_encoder&&) noexcept;
     maze_png_encoder& operator=(maze_png_encoder&&) noexcept;
 
-    // The PNG of maze_image(maze): the same pixels, the palette (white, silver) and 150 dpi.
+    // The maze picture of maze_picture.h as PNG: its pixels, the palette (white, silver) and 150 dpi.
     // The bytes belong to the encoder and stay valid until its next encode or its end.
     // Throws std::invalid_argument as layout_of does, and std::runtime_error with a Spanish
     // text if the deflate library fails; after either the encoder is still usable.

@@ -1,6 +1,5 @@
 #include "maze_checks.h"
 
-#include <algorithm>
 #include <array>
 #include <queue>
 #include <vector>
@@ -18,10 +17,11 @@ std::string cell_name(int x, int y) {
 
 std::optional<std::string> maze_defect(const maze::maze_grid& grid, int width, int height) {
     const int w = maze::normalised_size(width), h = maze::normalised_size(height);
-    if (grid.width != w || grid.height != h || grid.cells.size() != static_cast<std::size_t>(w) * h) {
+    if (grid.width != w || grid.height != h || !grid.holds_its_cells()) {
         return "size " + std::to_string(grid.width) + "x" + std::to_string(grid.height) + ", expected " +
                std::to_string(w) + "x" + std::to_string(h);
     }
+    int cells = 0;  // passages
     for (int y = 0; y < h; ++y) {
         for (int x = 0; x < w; ++x) {
             const bool entrance = x == 1 && y == 0;
@@ -32,15 +32,15 @@ std::optional<std::string> maze_defect(const maze::maze_grid& grid, int width, i
             if (!entrance && !exit && border && cell != maze::wall) return "border open at the " + cell_name(x, y);
             if (x % 2 == 1 && y % 2 == 1 && cell != maze::passage) return "room closed at the " + cell_name(x, y);
             if (x % 2 == 0 && y % 2 == 0 && cell != maze::wall) return "pillar open at the " + cell_name(x, y);
+            cells += cell == maze::passage;
         }
     }
 
     const int rooms = ((w - 1) / 2) * ((h - 1) / 2);
-    const auto cells = static_cast<int>(std::count(grid.cells.begin(), grid.cells.end(), maze::passage));
     if (cells != 2 * rooms + 1) return std::to_string(cells) + " passage cells, expected " + std::to_string(2 * rooms + 1);
 
     // Breadth-first from the entrance: every passage reached, and V - 1 edges make it a tree.
-    std::vector<bool> seen(grid.cells.size(), false);
+    std::vector<bool> seen(static_cast<std::size_t>(w) * static_cast<std::size_t>(h), false);
     std::queue<std::pair<int, int>> queue;
     queue.push({1, 0});
     seen[1] = true;
