@@ -96,6 +96,10 @@ protected:
 
 private:
     enum class kind { unnamed, named, scratch };
+    // What is written is held back up to this much and passed to the system in one call: the
+    // zip writer's many small writes, and its seeks back over what it has just written, then
+    // cost nothing. The copy in place copies in pieces of the same size.
+    static constexpr std::size_t held_limit = 64 * 1024;
 
     bool create_in_folder(bool private_first);
     void make_scratch_file();
