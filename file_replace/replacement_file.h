@@ -21,16 +21,18 @@
 // Who may read and write the document is kept (file_replace/earlier_access.h): a new file
 // replacing a regular file gets its owner and group, its extended attributes and POSIX ACL,
 // and its mode, before anything is written. A failure to give it the attributes or the mode
-// fails the save, the earlier file untouched. A document where there was none, or in the
-// place of something else (a device node, a pipe), gets what any new file there gets: 0666
-// less the umask, or the folder's default ACL.
+// fails the save, the earlier file untouched (a file system that refuses a mode would
+// otherwise leave the document readable by its owner alone). A document where there was none,
+// or in the place of something else (a device node, a pipe), gets what any new file there
+// gets: 0666 less the umask, or what the folder's default ACL gives where it has one.
 //
 // Every flush may be waited for off the caller's thread (set_waiting), so that a slow disk
 // keeps no window from answering; a flush given up goes on alone, and its file is discarded.
 //
 // Limits that remain:
 // - The copy in place gives up atomicity for the copy itself: a failure or a crash during it
-//   (not before) leaves the file damaged, and the failure says so.
+//   (not before) leaves the file damaged, and the failure says so. Once begun it cannot be
+//   given up, so its one flush is waited for on the caller's thread.
 // - A named hidden file is left behind by a save killed with SIGKILL; on any file system, so is
 //   a kill in the moment between naming the file and renaming it.
 // - A replace gives the file a new inode: hard links to the earlier file keep the earlier

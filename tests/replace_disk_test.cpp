@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string_view>
 #include <thread>
@@ -59,10 +60,12 @@ docx::document_content large_content(int pictures) {
 }
 
 // The child's part of the save without /proc: saves into `folder` and says how it went.
-int save_in_child(const char* folder) {
+[[noreturn]] void save_in_child(const char* folder) {
     const QString failure = save_failure(QDir(QFile::decodeName(folder)).filePath(QStringLiteral("laberinto.docx")));
     std::printf("%s\n", failure.isEmpty() ? "guardado" : qPrintable(failure));
-    return 0;
+    std::fflush(stdout);
+    // Without /proc a leak checker cannot read the process's memory map, and fails at exit.
+    std::_Exit(0);
 }
 
 }  // namespace
@@ -217,7 +220,7 @@ void replace_disk_test::a_failed_flush_of_the_folder_is_told() {
 }
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::string_view(argv[1]) == "--save-in-child") return save_in_child(argv[2]);
+    if (argc == 3 && std::string_view(argv[1]) == "--save-in-child") save_in_child(argv[2]);
     QCoreApplication application(argc, argv);
     replace_disk_test test;
     return QTest::qExec(&test, argc, argv);
