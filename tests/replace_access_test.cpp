@@ -151,29 +151,37 @@ void replace_access_test::what_the_earlier_document_had_is_kept() {
 
 void replace_access_test::an_owner_not_kept_writes_over_the_document_data() {
     QTest::addColumn<strategy>("taken");
-    QTest::newRow("unnamed file") << strategy::unnamed;
-    QTest::newRow("named file") << strategy::named;
+    QTest::addColumn<bool>("unreadable");  // else another user's, whose owner cannot be given
+    for (const auto& [taken, label] : {std::pair{strategy::unnamed, "unnamed file"}, std::pair{strategy::named, "named file"}}) {
+        QTest::addRow("%s: another user's document", label) << taken << false;
+        QTest::addRow("%s: a document this user may write but not read", label) << taken << true;
+    }
 }
 
 void replace_access_test::an_owner_not_kept_writes_over_the_document() {
     // As an ordinary user saving over a colleague's document in a shared folder: the new file
-    // cannot be given the colleague's ownership, so the document itself is written over.
+    // cannot be given the colleague's ownership, so the document itself is written over. So
+    // too when the earlier document's attributes cannot be read.
     QFETCH(strategy, taken);
-    if (geteuid() != 0) QSKIP("not root: only root gives a file to another user");
+    QFETCH(bool, unreadable);
+    if (!unreadable && geteuid() != 0) QSKIP("not root: only root gives a file to another user");
+    if (unreadable && geteuid() == 0) QSKIP("running as root: file permissions do not stop this process");
     const QString document = path();
     QVERIFY(testing::write_file(document, earlier));
-    QVERIFY(chown(bytes_of(document).constData(), 12345, 23456) == 0);
-    QVERIFY(chmod(bytes_of(document).constData(), 0664) == 0);
+    if (!unreadable) QVERIFY(chown(bytes_of(document).constData(), 12345, 23456) == 0);
+    QVERIFY(chmod(bytes_of(document).constData(), unreadable ? 0200 : 0664) == 0);
     const QString before = access_of(document);
     const ino_t earlier_inode = inode_of(document);
     file_replace::file_system_calls calls = calls_for(taken);
     calls.change_owner = [](int, uid_t, gid_t) {
-        errno = EPERM;
+        errno = EPERM;  // what the system says to an ordinary user
         return -1;
     };
 
     QCOMPARE(save_failure(document, calls), QString());
+    if (unreadable) QVERIFY(chmod(bytes_of(document).constData(), 0600) == 0);  // to read it back
     QVERIFY(holds_new_document(document));
+    if (unreadable) QVERIFY(chmod(bytes_of(document).constData(), 0200) == 0);
     QCOMPARE(inode_of(document), earlier_inode);
     QCOMPARE(access_of(document), before);
     QCOMPARE(folder_files(), QStringList{QStringLiteral("laberinto.docx")});
