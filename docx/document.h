@@ -88,8 +88,8 @@ struct document_content {
 // package is on disk. Throws save_error, naming the document by its absolute path, when the
 // file cannot be written; an earlier file is then as it was, unless the failure came while it
 // was being copied over in place, which the message says. When the disk does not confirm the
-// document's new name, save_error says that it was saved but may not survive a power cut. An exception from write_body,
-// picture_png or working propagates unchanged, with nothing saved.
+// document's new name, save_error says that it was saved but may not survive a power cut. An
+// exception from write_body, picture_png or working propagates unchanged, with nothing saved.
 void save_document(const QString& path, const document_content& content);
 
 }  // namespace docx
