@@ -25,6 +25,7 @@ QString stage_text(work_stage stage, std::int64_t done, std::int64_t total) {
         case work_stage::writing_pages: return QStringLiteral("Preparando las páginas: %1 de %2").arg(done).arg(total);
         case work_stage::drawing_pictures: return QStringLiteral("Guardando las páginas: %1 de %2").arg(done).arg(total);
         case work_stage::finishing: return QStringLiteral("Terminando de guardar el documento…");
+        case work_stage::writing_to_disk: return QStringLiteral("Escribiendo en el disco…");
     }
     return {};
 }
@@ -36,7 +37,7 @@ int dialog_width(const QProgressDialog& dialog, std::int64_t total) {
     const QFontMetrics metrics(dialog.font());
     int text = 0;
     for (const work_stage stage : {work_stage::generating_mazes, work_stage::writing_pages,
-                                   work_stage::drawing_pictures, work_stage::finishing}) {
+                                   work_stage::drawing_pictures, work_stage::finishing, work_stage::writing_to_disk}) {
         text = std::max(text, metrics.horizontalAdvance(stage_text(stage, total, total)));
     }
     QFont title_font = dialog.font();
@@ -71,7 +72,7 @@ bool request_progress::report(work_stage stage, std::int64_t done, std::int64_t 
         return !cancelled_;
     }
     if (!dialog_) show_dialog(total);
-    if (stage == work_stage::finishing) {
+    if (stage == work_stage::finishing || stage == work_stage::writing_to_disk) {
         dialog_->setRange(0, 0);  // no count: the bar only moves
     } else {
         dialog_->setRange(0, bar_steps);

@@ -1,8 +1,8 @@
 // How often a long request shows a sign of life, and how soon it stops once cancelled:
 //   request_latency [PAGES]            the longest wait between two progress reports, by stage
 //   request_latency PAGES STAGE SHARE  cancels when STAGE (0 mazes, 1 pages, 2 pictures,
-//                                      3 finishing) is SHARE (0..1) done; prints how long the
-//                                      request took to end after that
+//                                      3 finishing, 4 disk) is SHARE (0..1) done; prints how
+//                                      long the request took to end after that
 // The window repaints and reads "Cancelar" only at those reports, so their gaps are what a
 // user sees. Pages are 51 x 51; the document goes to a temporary folder.
 #include <QCoreApplication>
@@ -29,8 +29,9 @@ int main(int argc, char** argv) {
 
     QElapsedTimer clock;
     clock.start();
-    std::array<qint64, 4> longest_gap{};  // nanoseconds, by the stage of the later report
-    std::array<long, 4> reports{};
+    constexpr std::size_t stages = 5;
+    std::array<qint64, stages> longest_gap{};  // nanoseconds, by the stage of the later report
+    std::array<long, stages> reports{};
     qint64 last = 0;
     qint64 cancelled_at = -1;
     const worksheet::progress_callback progress = [&](work_stage stage, std::int64_t done, std::int64_t total) {
@@ -56,9 +57,9 @@ int main(int argc, char** argv) {
     app::handle_generate_request(fields, app::standard_services(quiet), progress);
     const qint64 end = clock.nsecsElapsed();
 
-    const char* names[] = {"mazes", "pages", "pictures", "finishing"};
+    const char* names[stages] = {"mazes", "pages", "pictures", "finishing", "disk"};
     std::printf("%ld pages in %.2f s\n", pages, static_cast<double>(end) / 1e9);
-    for (std::size_t s = 0; s < 4; ++s) {
+    for (std::size_t s = 0; s < stages; ++s) {
         std::printf("  %-9s %8ld reports, longest wait before one %.1f ms\n", names[s], reports[s],
                     static_cast<double>(longest_gap[s]) / 1e6);
     }

@@ -61,7 +61,11 @@ struct pixel_size {
 class body_writer;  // docx/body_writer.h
 
 // What the writer is doing when it calls document_content::working.
-enum class save_phase { relationships, completing };
+enum class save_phase {
+    relationships,    // the relationships of the document part, one a picture
+    completing,       // the end of the package
+    writing_to_disk,  // waiting for the disk to take the file, every few tens of milliseconds
+};
 
 struct document_content {
     document_properties properties;
@@ -73,17 +77,19 @@ struct document_content {
     std::function<QByteArray(int index)> picture_png;
     // Called now and then while the writer works on its own between the callbacks above, which
     // for a long document takes a while: as it writes the relationships of the document part
-    // (one a picture), and as it completes the package and flushes it to disk; and once more
-    // just before the file takes the document's place. May throw to abandon the save, the
-    // earlier document then as it was. May be empty.
+    // (one a picture), as it completes the package, and while it waits for the disk (which
+    // then works on a thread of its own); and once more just before the file takes the
+    // document's place. May throw to abandon the save, the earlier document then as it was.
+    // May be empty.
     std::function<void(save_phase phase)> working;
 };
 
 // Writes `content` as a .docx package to `path`, replacing any file there only when the whole
 // package is on disk. Throws save_error, naming the document by its absolute path, when the
 // file cannot be written; an earlier file is then as it was, unless the failure came while it
-// was being copied over in place, which the message says. An exception from write_body,
-// picture_png or working propagates unchanged, with nothing saved.
+// was being copied over in place, which the message says. When the disk does not confirm the
+// document's new name, save_error says that it was saved but may not survive a power cut. An
+// exception from write_body, picture_png or working propagates unchanged, with nothing saved.
 void save_document(const QString& path, const document_content& content);
 
 }  // namespace docx

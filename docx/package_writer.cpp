@@ -163,7 +163,13 @@ void save_document(const QString& path, const document_content& content) { save_
 void save_document(const QString& path, const document_content& content, const file_replace::file_system_calls& calls) {
     try {
         file_replace::replacement_file file(path, calls);
-        write_package(file, file.shown_path(), content);
+        if (content.working) file.set_waiting([&content] { content.working(save_phase::writing_to_disk); });
+        try {
+            write_package(file, file.shown_path(), content);
+        } catch (const save_error&) {
+            file.rethrow_if_given_up();  // a cancel heard while the disk was waited for
+            throw;
+        }
         file.flush_to_disk();
         // The last moment to give up: the earlier document is still in its place.
         if (content.working) content.working(save_phase::completing);

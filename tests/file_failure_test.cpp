@@ -120,7 +120,7 @@ void file_failure_test::failed_save_data() {
     row("the folder made read-only meanwhile", failing::folder_made_read_only, 0, 0,
         "no se pudo guardar '%1': no hay permiso para escribir en la carpeta '%2'");
     row("a read-only document", failing::read_only_document, 0, 0,
-        "no se pudo crear '%1': el documento está protegido contra escritura");
+        "no se pudo reemplazar '%1': el documento está protegido contra escritura");
 }
 
 void file_failure_test::failed_save() {

@@ -17,6 +17,7 @@ enum class work_stage {
     writing_pages,     // the document's text, one step per page
     drawing_pictures,  // one step per page's picture
     finishing,         // completing the file and putting it in place: no count (0 of 1)
+    writing_to_disk,   // waiting for the disk to take the file: no count (0 of 1)
 };
 
 // Reports that `done` of `total` steps of `stage` are finished; returns false when the user
