@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <csignal>
+
 namespace app {
 namespace {
 
@@ -56,6 +58,9 @@ void document_opener::open(const QString& path, failure_callback on_failure) {
     run->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     run->setStandardInputFile(QProcess::nullDevice());
     run->setStandardOutputFile(QProcess::nullDevice());
+    // This program ignores SIGXFSZ to see a file size limit as a failed write; the application
+    // that opens the document starts with the default, as from the menu. (Qt resets SIGPIPE.)
+    run->setChildProcessModifier([] { ::signal(SIGXFSZ, SIG_DFL); });
 
     connect(run, &QProcess::errorOccurred, this, [this, run, on_failure, failed](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart) return;  // a crash ends in finished as well

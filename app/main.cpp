@@ -21,5 +21,8 @@ int main(int argc, char** argv) {
 
     app::generator_window window(app::real_services);
     window.show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // A line still waiting for a blocked standard output gets a moment, never the exit itself.
+    app::finish_diagnostic_lines(std::chrono::milliseconds(250));
+    return status;
 }

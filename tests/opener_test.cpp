@@ -71,7 +71,7 @@ private:
 void opener_test::initTestCase() {
     QVERIFY(folder_.isValid());
     QVERIFY(QDir::setCurrent(folder_.path()));  // the documents' relative names are relative to it
-    app::guard_standard_streams();              // as the program starts: SIGPIPE ignored
+    app::guard_standard_streams();              // as the program starts: SIGPIPE and SIGXFSZ ignored
     QFile plain(folder_.filePath(QStringLiteral("no-ejecutable")));
     QVERIFY(plain.open(QIODevice::WriteOnly));
     plain.write("#!/bin/sh\n");
@@ -149,9 +149,10 @@ void opener_test::passes_one_absolute_path() {
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines[0], QStringLiteral("1"));
     QCOMPARE(lines[1], absolute(name));
-    // The program ignores SIGPIPE; the application it opens must not inherit that.
+    // The program ignores SIGPIPE and SIGXFSZ; the application it opens must not inherit that.
     const qulonglong ignored = lines[2].section(u'\t', 1).toULongLong(nullptr, 16);
     QCOMPARE(ignored & (1ULL << (SIGPIPE - 1)), 0ULL);
+    QCOMPARE(ignored & (1ULL << (SIGXFSZ - 1)), 0ULL);
     QTRY_VERIFY(!opener.watching());
 }
 
