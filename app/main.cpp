@@ -11,7 +11,9 @@
 int main(int argc, char** argv) {
     app::guard_standard_streams();  // before the display connection takes a closed descriptor's place
     QApplication application(argc, argv);
-    QApplication::setApplicationName(app::window_title);
+    // The menu entry's name, which is how a dock knows the window for its launcher: on X11 as
+    // the window's class (and the entry's StartupWMClass), on Wayland as the app id.
+    QApplication::setApplicationName(QStringLiteral(LABERINTOS_APP_ID));
     QGuiApplication::setDesktopFileName(QStringLiteral(LABERINTOS_APP_ID));
     QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(LABERINTOS_APP_ID), QIcon(QStringLiteral(":/icon.png"))));
     QApplication::setStyle(new app::focus_marking_style);  // owned by the application

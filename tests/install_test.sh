@@ -29,6 +29,8 @@ desktop-file-validate "$prefix/share/applications/$id.desktop"
 appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml"
 grep -qx "Exec=generador-laberintos" "$prefix/share/applications/$id.desktop"
 grep -qx "Icon=$id" "$prefix/share/applications/$id.desktop"
+# The program's window class (desktop_session_test checks the running window against it).
+grep -qx "StartupWMClass=$id" "$prefix/share/applications/$id.desktop" || fail "the desktop entry names no StartupWMClass=$id"
 
 # A theme takes a size's folder at its word: a PNG of any other size there is drawn blurred.
 png_size() {  # prints "WIDTH HEIGHT" from a PNG's header, or nothing when the file is no PNG
