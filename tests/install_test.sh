@@ -53,6 +53,11 @@ for file in "$man_page" "$docs/changelog.gz"; do
     [ "$(od -An -tx1 -N8 "$prefix/$file" | tr -d ' \n')" = 1f8b080000000000 ] ||
         fail "$file carries a name or a time stamp (not compressed with gzip -n)"
 done
+# The manual page carries the date of the release that the changelog names first.
+released=$(gzip -dc "$prefix/$docs/changelog.gz" | sed -n 's/^ -- .*>  //p' | head -n 1)
+man_date=$(gzip -dc "$prefix/$man_page" | sed -n 's/^\.TH [^ ]* [^ ]* \([^ ]*\) .*/\1/p')
+[ "$man_date" = "$(date -u -d "$released" +%F)" ] ||
+    fail "the manual page is dated $man_date, the release $released"
 head -n 1 "$prefix/$docs/copyright" |
     grep -qx "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ||
     fail "the copyright file is not in the machine-readable format"
