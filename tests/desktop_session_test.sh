@@ -1,7 +1,8 @@
 #!/bin/sh
 # The program on an X display of its own (Xvfb), started as a desktop's menu starts it: its
 # window's class is what the desktop entry names as its StartupWMClass, so that a dock knows
-# the window for its launcher, and the window's showing ends the startup notification.
+# the window for its launcher, the window's showing ends the startup notification, and the
+# window carries the icon's drawings for every small size.
 # Usage: desktop_session_test.sh PROGRAM STARTUP_MESSAGES DESKTOP_ENTRY. Exits 77 (skipped)
 # when Xvfb, xprop or xdotool is missing.
 set -eu
@@ -52,4 +53,13 @@ wanted=$(sed -n 's/^StartupWMClass=//p' "$entry")
 [ -n "$wanted" ] || fail "the desktop entry names no StartupWMClass"
 [ "$class" = "$wanted" ] || fail "the window's class is '$class', the desktop entry's StartupWMClass '$wanted'"
 grep -qx 'StartupNotify=true' "$entry" || fail "the desktop entry does not ask for startup notification"
+
+# The title bar's and the task bar's icon: the small drawings themselves, not the large one
+# scaled down (the program gives it once the window is painted).
+for _ in $(seq 100); do
+    xprop -len 1 -notype -id "$window" _NET_WM_ICON | grep -q '= ' && break
+    sleep 0.05
+done
+sizes=$(xprop -len 2000000 -id "$window" _NET_WM_ICON | sed -n 's/^.*Icon (\([0-9]*\) x [0-9]*):$/\1/p' | tr '\n' ' ')
+[ "$sizes" = "16 24 32 48 256 " ] || fail "the window's icon comes in the sizes '$sizes', not 16 24 32 48 256"
 echo "window class and startup notification match the desktop entry: $class"
