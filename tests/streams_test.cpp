@@ -8,7 +8,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
+#include <optional>
+#include <vector>
 
 #include <fcntl.h>
 #include <poll.h>
