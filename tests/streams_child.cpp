@@ -4,9 +4,10 @@
 //   streams_child start FILE REPORT  a file opened as the display connection is, then lines to
 //                                    standard output and standard error; writes the descriptor
 //                                    that FILE got into REPORT
-//   streams_child held REPORT        two lines to standard output, then the event loop: each turn
-//                                    of a 10 ms timer adds a "t" to REPORT, until standard input
-//                                    ends; then the program's own ending
+//   streams_child held REPORT        8 more lines than may wait to standard output ("Error:
+//                                    línea 1" and on), then the event loop: each turn of a 10 ms
+//                                    timer adds a "t" to REPORT, until standard input ends; then
+//                                    the program's own ending
 //   streams_child save PATH          a worksheet of 40 large pages saved to PATH; then what the
 //                                    save asked of the desktop, one request a line
 #include <QApplication>
@@ -51,8 +52,9 @@ int held(int argc, char** argv, const QString& report_path) {
     QApplication application(argc, argv);
     QFile report(report_path);
     if (!report.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return 4;
-    app::write_diagnostic_line(QStringLiteral("Error: primera"));
-    app::write_diagnostic_line(QStringLiteral("Error: segunda"));
+    for (int line = 1; line <= app::pending_line_limit + 8; ++line) {
+        app::write_diagnostic_line(QStringLiteral("Error: línea %1").arg(line));
+    }
 
     QTimer turns;
     QObject::connect(&turns, &QTimer::timeout, &report, [&report] { report.write("t"); });

@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "app/standard_streams.h"
 #include "support/fixtures.h"
 
 extern char** environ;
@@ -63,13 +64,15 @@ qsizetype fill_pipe(int descriptor) {
     return filled;
 }
 
-// Reads `size` bytes from `descriptor`, waiting at most 10 s for each part of them.
-QByteArray read_bytes(int descriptor, qsizetype size) {
+// Reads `size` bytes from `descriptor` (all until its end when -1), waiting at most 10 s for
+// each part of them.
+QByteArray read_bytes(int descriptor, qsizetype size = -1) {
     QByteArray bytes;
     char part[4096];
     pollfd readable{descriptor, POLLIN, 0};
-    while (bytes.size() < size && ::poll(&readable, 1, 10000) > 0) {
-        const ssize_t got = ::read(descriptor, part, std::min<qsizetype>(sizeof part, size - bytes.size()));
+    while ((size < 0 || bytes.size() < size) && ::poll(&readable, 1, 10000) > 0) {
+        const qsizetype wanted = size < 0 ? qsizetype(sizeof part) : std::min<qsizetype>(sizeof part, size - bytes.size());
+        const ssize_t got = ::read(descriptor, part, static_cast<std::size_t>(wanted));
         if (got <= 0) break;
         bytes.append(part, got);
     }
@@ -149,7 +152,7 @@ void streams_test::faulty_streams() {
 
 void streams_test::blocked_output_never_freezes_the_window_data() {
     QTest::addColumn<bool>("read_at_last");
-    QTest::newRow("read at last: the lines arrive in order") << true;
+    QTest::newRow("read at last: the lines that waited arrive in order") << true;
     QTest::newRow("never read: the program still ends") << false;
 }
 
@@ -164,7 +167,7 @@ void streams_test::blocked_output_never_freezes_the_window() {
     int output[2], input[2];
     QVERIFY(::pipe2(output, O_CLOEXEC) == 0 && ::pipe2(input, O_CLOEXEC) == 0);
     const auto close_ours = qScopeGuard([&] {
-        for (const int descriptor : {output[0], output[1], input[1]}) ::close(descriptor);
+        for (const int descriptor : {output[0], input[1]}) ::close(descriptor);
     });
     const qsizetype filled = fill_pipe(output[1]);
     posix_spawn_file_actions_t actions;
@@ -174,6 +177,7 @@ void streams_test::blocked_output_never_freezes_the_window() {
     const pid_t child = spawn_child({"held", report.toLocal8Bit()}, actions);
     posix_spawn_file_actions_destroy(&actions);
     ::close(input[0]);
+    ::close(output[1]);  // the child's alone now: its end is the output's end
     QVERIFY(child != -1);
     auto end_child = qScopeGuard([child] {
         ::kill(child, SIGKILL);
@@ -182,7 +186,10 @@ void streams_test::blocked_output_never_freezes_the_window() {
 
     // Its lines are held by the full pipe, and its timer goes on firing all the same.
     QTRY_VERIFY_WITH_TIMEOUT(testing::file_bytes(report).size() >= 5, 10000);
-    const QByteArray lines("Error: primera\nError: segunda\n");
+    // The first line may be out of the queue, in the writer's hands, when the others come.
+    QByteArray lines;
+    for (int line = 1; line <= app::pending_line_limit; ++line) lines += QStringLiteral("Error: línea %1\n").arg(line).toUtf8();
+    const QByteArray one_more = QStringLiteral("Error: línea %1\n").arg(app::pending_line_limit + 1).toUtf8();
     if (read_at_last) QCOMPARE(read_bytes(output[0], filled + lines.size()).mid(filled), lines);
     ::close(input[1]);
     input[1] = -1;
@@ -191,6 +198,10 @@ void streams_test::blocked_output_never_freezes_the_window() {
     QVERIFY2(status, "the program did not end");
     end_child.dismiss();
     QVERIFY2(WIFEXITED(*status) && WEXITSTATUS(*status) == 0, qPrintable(QString::number(*status)));
+    if (read_at_last) {
+        const QByteArray rest = read_bytes(output[0]);  // what went out as the program ended; the others were dropped
+        QVERIFY2(rest.isEmpty() || rest == one_more, rest.constData());
+    }
 }
 
 void streams_test::file_size_limit_is_a_failed_save() {
