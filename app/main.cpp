@@ -5,6 +5,8 @@
 #include <QTimer>
 #include <QTranslator>
 
+#include <chrono>
+
 #include "app/desktop.h"
 #include "app/focus_style.h"
 #include "app/generator_window.h"
