@@ -4,6 +4,9 @@
 #include <QProcess>
 #include <QTimer>
 
+#include <csignal>
+#include <utility>
+
 namespace app {
 namespace {
 
@@ -20,11 +23,27 @@ constexpr int not_found_code = 127;
 constexpr int missing_file_code = 2;  // xdg-open: the file is not there
 constexpr int not_runnable_code = 126;
 
-QString exit_reason(const QString& program, int code) {
-    if (code == not_found_code) return QStringLiteral("no se encontró el programa %1").arg(program);
-    if (code == missing_file_code) return QStringLiteral("el programa %1 no encontró el documento").arg(program);
-    if (code == not_runnable_code) return QStringLiteral("no se pudo ejecutar el programa %1").arg(program);
-    return QStringLiteral("ninguna aplicación del escritorio pudo abrirlo (código %1)").arg(code);
+// The person reads what went wrong in the desktop's terms; the program's name and its code are
+// for whoever reads the diagnostic line.
+const QString cannot_start = QStringLiteral("no se pudo poner en marcha el programa del escritorio que abre documentos");
+
+// Why `program` exiting with `code` did not open the document: the reason and its detail
+// (after the document's name).
+std::pair<QString, QString> exit_reason(const QString& program, int code) {
+    const QString numbered = QStringLiteral(" (código %1)").arg(code);
+    if (code == not_found_code) {
+        return {QStringLiteral("el escritorio no tiene instalado el programa que abre documentos"),
+                QStringLiteral("no se encontró el programa %1").arg(program) + numbered};
+    }
+    if (code == missing_file_code) {
+        return {QStringLiteral("el documento ya no estaba en su carpeta"),
+                QStringLiteral("el programa %1 no encontró el documento").arg(program) + numbered};
+    }
+    if (code == not_runnable_code) {
+        return {cannot_start, QStringLiteral("no se pudo ejecutar el programa %1").arg(program) + numbered};
+    }
+    const QString none = QStringLiteral("ninguna aplicación del escritorio pudo abrirlo");
+    return {none, none + QStringLiteral(" (%1 terminó con el código %2)").arg(program).arg(code)};
 }
 
 }  // namespace
@@ -44,7 +63,7 @@ void document_opener::open(const QString& path, failure_callback on_failure) {
     const QString absolute = QFileInfo(path).absoluteFilePath();
     const bool lost_in_text = QFileInfo(path).isRelative() && !QFileInfo::exists(absolute) && QFileInfo::exists(path);
     const QString argument = lost_in_text ? QStringLiteral("./") + path : absolute;
-    const QString failed = QStringLiteral("no se pudo abrir '%1': ").arg(absolute);
+    const QString failed = QStringLiteral("no se pudo abrir '%1': ").arg(absolute);  // the detail's start
     const QString program = command_.value(0);
 
     auto* run = new QProcess(this);  // owned by this opener; deleted when its watch ends
@@ -56,20 +75,25 @@ void document_opener::open(const QString& path, failure_callback on_failure) {
     run->setProcessChannelMode(QProcess::ForwardedErrorChannel);
     run->setStandardInputFile(QProcess::nullDevice());
     run->setStandardOutputFile(QProcess::nullDevice());
+    // This program ignores SIGXFSZ to see a file size limit as a failed write; the application
+    // that opens the document starts with the default, as from the menu. (Qt resets SIGPIPE.)
+    run->setChildProcessModifier([] { ::signal(SIGXFSZ, SIG_DFL); });
 
     connect(run, &QProcess::errorOccurred, this, [this, run, on_failure, failed](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart) return;  // a crash ends in finished as well
-        const QString reason = QStringLiteral("no se pudo iniciar el programa %1 (%2)").arg(run->program(), run->errorString());
+        const QString detail = QStringLiteral("no se pudo iniciar el programa %1 (%2)").arg(run->program(), run->errorString());
         stop_watching(run);
-        report(on_failure, failed + reason);
+        report(on_failure, {cannot_start, failed + detail});
     });
     connect(run, &QProcess::finished, this,
             [this, run, on_failure, failed, program](int code, QProcess::ExitStatus status) {
                 stop_watching(run);
                 if (status == QProcess::CrashExit) {
-                    report(on_failure, failed + QStringLiteral("el programa %1 terminó de forma anormal").arg(program));
+                    report(on_failure, {QStringLiteral("el programa del escritorio que abre documentos se cerró de forma inesperada"),
+                                        failed + QStringLiteral("el programa %1 terminó de forma anormal").arg(program)});
                 } else if (code != 0) {
-                    report(on_failure, failed + exit_reason(program, code));
+                    const auto [reason, detail] = exit_reason(program, code);
+                    report(on_failure, {reason, failed + detail});
                 }
             });
     // An opener that fails does so at once; one still running after this is opening the file
@@ -90,12 +114,12 @@ void document_opener::stop_watching(QProcess* run) {
     run->deleteLater();
 }
 
-void document_opener::report(failure_callback on_failure, const QString& reason) {
+void document_opener::report(failure_callback on_failure, worksheet::open_failure failure) {
     QMetaObject::invokeMethod(
         this,
-        [on_failure = std::move(on_failure), reason] {
+        [on_failure = std::move(on_failure), failure = std::move(failure)] {
             try {
-                if (on_failure) on_failure(reason);
+                if (on_failure) on_failure(failure);
             } catch (...) {
                 // Nothing may cross the event loop, and the callback was the report.
             }

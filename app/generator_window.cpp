@@ -55,8 +55,8 @@ generator_window::generator_window(const services_factory& make_services) {
     // An open request that fails while a later request runs says so once that one has ended,
     // rather than end its progress dialog for it.
     services_.desktop.open_file = [this, open = std::move(services_.desktop.open_file)](
-                                      const QString& path, std::function<void(const QString&)> on_failure) {
-        open(path, [this, on_failure = std::move(on_failure)](const QString& reason) {
+                                      const QString& path, worksheet::open_failure_callback on_failure) {
+        open(path, [this, on_failure = std::move(on_failure)](const worksheet::open_failure& reason) {
             if (progress_) {
                 waiting_reports_.push_back([on_failure, reason] { on_failure(reason); });
             } else {

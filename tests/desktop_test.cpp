@@ -99,8 +99,10 @@ void desktop_test::lost_line_does_not_silence_the_next() {
     // until the test's own output is back.
     ::dup2(unread[1], STDOUT_FILENO);
     desktop.write_line(QStringLiteral("perdida"));
+    app::finish_diagnostic_lines(std::chrono::seconds(5));  // lines go out from a thread of their own
     ::dup2(read_later[1], STDOUT_FILENO);
     desktop.write_line(QStringLiteral("llega"));
+    app::finish_diagnostic_lines(std::chrono::seconds(5));
     ::dup2(test_output, STDOUT_FILENO);
     for (const int descriptor : {test_output, unread[1], read_later[1]}) ::close(descriptor);
 

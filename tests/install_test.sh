@@ -29,6 +29,8 @@ desktop-file-validate "$prefix/share/applications/$id.desktop"
 appstreamcli validate --no-net "$prefix/share/metainfo/$id.metainfo.xml"
 grep -qx "Exec=generador-laberintos" "$prefix/share/applications/$id.desktop"
 grep -qx "Icon=$id" "$prefix/share/applications/$id.desktop"
+# The program's window class (desktop_session_test checks the running window against it).
+grep -qx "StartupWMClass=$id" "$prefix/share/applications/$id.desktop" || fail "the desktop entry names no StartupWMClass=$id"
 
 # A theme takes a size's folder at its word: a PNG of any other size there is drawn blurred.
 png_size() {  # prints "WIDTH HEIGHT" from a PNG's header, or nothing when the file is no PNG
@@ -51,6 +53,11 @@ for file in "$man_page" "$docs/changelog.gz"; do
     [ "$(od -An -tx1 -N8 "$prefix/$file" | tr -d ' \n')" = 1f8b080000000000 ] ||
         fail "$file carries a name or a time stamp (not compressed with gzip -n)"
 done
+# The manual page carries the date of the release that the changelog names first.
+released=$(gzip -dc "$prefix/$docs/changelog.gz" | sed -n 's/^ -- .*>  //p' | head -n 1)
+man_date=$(gzip -dc "$prefix/$man_page" | sed -n 's/^\.TH [^ ]* [^ ]* \([^ ]*\) .*/\1/p')
+[ "$man_date" = "$(date -u -d "$released" +%F)" ] ||
+    fail "the manual page is dated $man_date, the release $released"
 head -n 1 "$prefix/$docs/copyright" |
     grep -qx "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ||
     fail "the copyright file is not in the machine-readable format"

@@ -71,7 +71,7 @@ private:
 void opener_test::initTestCase() {
     QVERIFY(folder_.isValid());
     QVERIFY(QDir::setCurrent(folder_.path()));  // the documents' relative names are relative to it
-    app::guard_standard_streams();              // as the program starts: SIGPIPE ignored
+    app::guard_standard_streams();              // as the program starts: SIGPIPE and SIGXFSZ ignored
     QFile plain(folder_.filePath(QStringLiteral("no-ejecutable")));
     QVERIFY(plain.open(QIODevice::WriteOnly));
     plain.write("#!/bin/sh\n");
@@ -81,46 +81,55 @@ void opener_test::initTestCase() {
 void opener_test::outcome_data() {
     QTest::addColumn<QStringList>("command");
     QTest::addColumn<QByteArray>("search_path");  // PATH while the opener starts
-    QTest::addColumn<QString>("reason");          // after "no se pudo abrir '<path>': "; none for ""; "…" ends a prefix
+    QTest::addColumn<QString>("reason");          // for the person; none when it opened
+    QTest::addColumn<QString>("detail");          // after "no se pudo abrir '<path>': "; "…" ends a prefix
     const QByteArray path = qgetenv("PATH");
-    QTest::newRow("opened") << shell(QStringLiteral("exit 0")) << path << QString();
-    QTest::newRow("nothing can open it") << shell(QStringLiteral("exit 3")) << path
-                                         << QStringLiteral("ninguna aplicación del escritorio pudo abrirlo (código 3)");
-    QTest::newRow("killed") << shell(QStringLiteral("kill -KILL $$")) << path
-                            << QStringLiteral("ninguna aplicación del escritorio pudo abrirlo (código 9)");
+    const QString none = QStringLiteral("ninguna aplicación del escritorio pudo abrirlo");
+    const QString cannot_start = QStringLiteral("no se pudo poner en marcha el programa del escritorio que abre documentos");
+    QTest::newRow("opened") << shell(QStringLiteral("exit 0")) << path << QString() << QString();
+    QTest::newRow("nothing can open it") << shell(QStringLiteral("exit 3")) << path << none
+                                         << none + QStringLiteral(" (sh terminó con el código 3)");
+    QTest::newRow("killed") << shell(QStringLiteral("kill -KILL $$")) << path << none
+                            << none + QStringLiteral(" (sh terminó con el código 9)");
     QTest::newRow("no such program") << QStringList{QStringLiteral("/nonexistent/xdg-open")} << path
-                                     << QStringLiteral("no se encontró el programa /nonexistent/xdg-open");
+                                     << QStringLiteral("el escritorio no tiene instalado el programa que abre documentos")
+                                     << QStringLiteral("no se encontró el programa /nonexistent/xdg-open (código 127)");
+    QTest::newRow("document gone") << shell(QStringLiteral("exit 2")) << path
+                                   << QStringLiteral("el documento ya no estaba en su carpeta")
+                                   << QStringLiteral("el programa sh no encontró el documento (código 2)");
     const QString plain = folder_.filePath(QStringLiteral("no-ejecutable"));
-    QTest::newRow("not executable") << QStringList{plain} << path
-                                    << QStringLiteral("no se pudo ejecutar el programa ") + plain;
+    QTest::newRow("not executable") << QStringList{plain} << path << cannot_start
+                                    << QStringLiteral("no se pudo ejecutar el programa %1 (código 126)").arg(plain);
     QTest::newRow("nothing starts at all") << app::document_opener::desktop_command() << QByteArray("/nonexistent")
-                                           << QStringLiteral("no se pudo iniciar el programa setsid (…");
+                                           << cannot_start << QStringLiteral("no se pudo iniciar el programa setsid (…");
 }
 
 void opener_test::outcome() {
     QFETCH(QStringList, command);
     QFETCH(QByteArray, search_path);
     QFETCH(QString, reason);
+    QFETCH(QString, detail);
     app::document_opener opener(nullptr, command);
-    QStringList failures;
+    QList<worksheet::open_failure> failures;
     const QByteArray earlier_path = qgetenv("PATH");
     qputenv("PATH", search_path);
-    opener.open(QStringLiteral("laberinto.docx"), [&failures](const QString& failure) { failures << failure; });
+    opener.open(QStringLiteral("laberinto.docx"), [&failures](const worksheet::open_failure& failure) { failures << failure; });
     qputenv("PATH", earlier_path);
     QVERIFY(failures.isEmpty());  // reported from the event loop, never from inside open()
 
     QTRY_VERIFY(!opener.watching());
     QCoreApplication::processEvents();  // delivers a report already on its way
     if (reason.isEmpty()) {
-        QCOMPARE(failures, QStringList());
+        QCOMPARE(failures.size(), 0);
         return;
     }
     QCOMPARE(failures.size(), 1);
-    const QString expected = QStringLiteral("no se pudo abrir '%1': ").arg(absolute(QStringLiteral("laberinto.docx"))) + reason;
+    QCOMPARE(failures[0].reason, reason);
+    const QString expected = QStringLiteral("no se pudo abrir '%1': ").arg(absolute(QStringLiteral("laberinto.docx"))) + detail;
     if (expected.endsWith(u'…')) {
-        QVERIFY2(failures[0].startsWith(expected.chopped(1)), qPrintable(failures[0]));
+        QVERIFY2(failures[0].detail.startsWith(expected.chopped(1)), qPrintable(failures[0].detail));
     } else {
-        QCOMPARE(failures[0], expected);
+        QCOMPARE(failures[0].detail, expected);
     }
 }
 
@@ -140,7 +149,7 @@ void opener_test::passes_one_absolute_path() {
                                       R"( mv "$0.tmp" "$0")"),
                        record));
     QFile::remove(record);
-    opener.open(name, [](const QString& failure) { QFAIL(qPrintable(failure)); });
+    opener.open(name, [](const worksheet::open_failure& failure) { QFAIL(qPrintable(failure.detail)); });
     QTRY_VERIFY(QFile::exists(record));
 
     QFile file(record);
@@ -149,9 +158,10 @@ void opener_test::passes_one_absolute_path() {
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines[0], QStringLiteral("1"));
     QCOMPARE(lines[1], absolute(name));
-    // The program ignores SIGPIPE; the application it opens must not inherit that.
+    // The program ignores SIGPIPE and SIGXFSZ; the application it opens must not inherit that.
     const qulonglong ignored = lines[2].section(u'\t', 1).toULongLong(nullptr, 16);
     QCOMPARE(ignored & (1ULL << (SIGPIPE - 1)), 0ULL);
+    QCOMPARE(ignored & (1ULL << (SIGXFSZ - 1)), 0ULL);
     QTRY_VERIFY(!opener.watching());
 }
 
@@ -172,7 +182,7 @@ void opener_test::reaches_a_document_in_a_folder_not_named_in_text() {
     QVERIFY(::close(::open("laberinto.docx", O_CREAT | O_WRONLY | O_CLOEXEC, 0644)) == 0);
     app::document_opener opener(nullptr, shell(QStringLiteral(R"(test -f "$1" && echo "$1" > visto)")));
     QStringList failures;
-    opener.open(QStringLiteral("laberinto.docx"), [&failures](const QString& failure) { failures << failure; });
+    opener.open(QStringLiteral("laberinto.docx"), [&failures](const worksheet::open_failure& failure) { failures << failure.detail; });
     QTRY_VERIFY(!opener.watching());
     QVERIFY2(failures.isEmpty(), qPrintable(failures.join(u'\n')));
     QVERIFY(::access("visto", F_OK) == 0);  // the opener found the document by the name it was given
@@ -190,7 +200,7 @@ void opener_test::never_waits_and_never_ends_what_it_started() {
                                                        QStringLiteral("; wait"),
                                                    record));
         QStringList failures;
-        opener.open(QStringLiteral("laberinto.docx"), [&failures](const QString& failure) { failures << failure; });
+        opener.open(QStringLiteral("laberinto.docx"), [&failures](const worksheet::open_failure& failure) { failures << failure.detail; });
         // open() has returned with the opener running; the event loop goes on meanwhile.
         QTRY_VERIFY(QFile::exists(record));
         started = numbers_in(record);
@@ -211,7 +221,7 @@ void opener_test::end_of_watch_leaves_the_opener_running_and_silent() {
                                       record),
                                 std::chrono::milliseconds(300));
     QStringList failures;
-    opener.open(QStringLiteral("laberinto.docx"), [&failures](const QString& failure) { failures << failure; });
+    opener.open(QStringLiteral("laberinto.docx"), [&failures](const worksheet::open_failure& failure) { failures << failure.detail; });
     QTRY_VERIFY(QFile::exists(record));
     const pid_t pid = numbers_in(record).value(0);
     const auto end_it = qScopeGuard([pid] { ::kill(pid, SIGKILL); });

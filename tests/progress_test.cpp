@@ -181,13 +181,13 @@ void progress_test::a_late_open_failure_waits_for_the_running_request() {
     type_into(window->widgets().fields.value("pages"), QString::number(long_request_pages));
     bool dialog_kept = false;
     QVERIFY(generate_and_when_dialog_shows(*window, [&](QProgressDialog&) {
-        long_.late_open_failure(QStringLiteral("no hay aplicación"));
+        long_.late_open_failure(testing::recording_desktop::no_application);
         dialog_kept = visible_dialog(*window) != nullptr && long_.desktop.lines().isEmpty();
     }));
     QVERIFY(dialog_kept);
     const QString opened = testing::open_request;
     QCOMPARE(long_.desktop.events.mid(0, 4), (QStringList{testing::success_popup, opened, testing::success_popup, opened}));
-    QCOMPARE(long_.desktop.events.mid(4, 1), QStringList{QStringLiteral("line: Error al guardar el documento: no hay aplicación")});
+    QCOMPARE(long_.desktop.events.mid(4, 1), QStringList{QStringLiteral("line: Error al guardar el documento: no se pudo abrir: abridor (código 3)")});
     QVERIFY(long_.desktop.events.value(5).startsWith(QStringLiteral("popup error: Error | El documento se ha guardado en '")));
     QCOMPARE(long_.popup_states.count(QStringLiteral("cursor normal, dialog hidden")), long_.popup_states.size());
 }

@@ -84,12 +84,14 @@ void save_test::failing_open_request_is_a_line_after_the_success() {
     const QStringList before_failure{success_popup, QStringLiteral("open: laberinto.docx")};
     if (later) {
         QCOMPARE(desktop.events, before_failure);
-        desktop.open_failure(QStringLiteral("no hay aplicación"));
+        desktop.open_failure(recording_desktop::no_application);
     }
+    // The detail goes to the line only; the pop-up names the document once.
     QCOMPARE(desktop.events,
-             (before_failure + QStringList{QStringLiteral("line: Error al guardar el documento: no hay aplicación"),
-                                           QStringLiteral("popup error: Error | El documento se ha guardado en '%1'.\n\n"
-                                                          "No hay aplicación").arg(absolute)}));
+             (before_failure +
+              QStringList{QStringLiteral("line: Error al guardar el documento: no se pudo abrir: abridor (código 3)"),
+                          QStringLiteral("popup error: Error | El documento se ha guardado en '%1', pero no se ha "
+                                         "podido abrir: no hay aplicación.").arg(absolute)}));
     QVERIFY(testing::read_package(absolute));
 }
 

@@ -69,13 +69,14 @@ void report_save_failure(const desktop_services& desktop, const QString& reason,
     }
 }
 
-// What a failed open request reports: the line, then an "Error" pop-up that tells where the
-// document is. It may run long after the save has returned, so it holds copies only.
-std::function<void(const QString&)> open_failure_report(const desktop_services& desktop, const QString& absolute_path) {
-    return [desktop, absolute_path](const QString& reason) {
-        report_save_failure(desktop, reason,
-                            QStringLiteral("El documento se ha guardado en '%1'.\n\n%2%3")
-                                .arg(absolute_path, reason.left(1).toUpper(), reason.mid(1)));
+// What a failed open request reports: the line with the detail, then an "Error" pop-up that
+// tells where the document is and why it did not open. It may run long after the save has
+// returned, so it holds copies only.
+open_failure_callback open_failure_report(const desktop_services& desktop, const QString& absolute_path) {
+    return [desktop, absolute_path](const open_failure& failure) {
+        report_save_failure(desktop, failure.detail,
+                            QStringLiteral("El documento se ha guardado en '%1', pero no se ha podido abrir: %2.")
+                                .arg(absolute_path, failure.reason));
     };
 }
 

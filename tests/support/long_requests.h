@@ -37,7 +37,7 @@ struct long_requests {
     recording_desktop desktop;
     QStringList popup_states;  // "cursor normal|busy, dialog shown|hidden" behind each pop-up
     int fail_at_page = -1;     // the generator fails at this page; -1: never
-    std::function<void(const QString&)> late_open_failure;  // the first open request's
+    worksheet::open_failure_callback late_open_failure;  // the first open request's
 
     // Each test starts with no worksheet (nor folder of its name) in the current folder and
     // nothing recorded.
@@ -58,7 +58,7 @@ struct long_requests {
                 return maze::generate_maze(width, height);
             };
             const auto open = services.desktop.open_file;
-            services.desktop.open_file = [this, open](const QString& path, std::function<void(const QString&)> on_failure) {
+            services.desktop.open_file = [this, open](const QString& path, worksheet::open_failure_callback on_failure) {
                 open(path, on_failure);
                 if (!late_open_failure) late_open_failure = on_failure;
             };

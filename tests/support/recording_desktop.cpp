@@ -9,9 +9,9 @@ worksheet::desktop_services recording_desktop::services() {
         events << QStringLiteral("popup %1: %2 | %3").arg(name, first, second);
         if (popup_fails) throw std::runtime_error("la ventana emergente falló");
     };
-    services.open_file = [this](const QString& path, std::function<void(const QString&)> on_failure) {
+    services.open_file = [this](const QString& path, worksheet::open_failure_callback on_failure) {
         events << QStringLiteral("open: ") + path;
-        if (open_fails) on_failure(QStringLiteral("no hay aplicación"));
+        if (open_fails) on_failure(no_application);
         else open_failure = std::move(on_failure);
     };
     services.write_line = [this](const QString& line) { events << QStringLiteral("line: ") + line; };

@@ -15,10 +15,13 @@ struct recording_desktop {
     // "line: <text>".
     QStringList events;
     bool popup_fails = false;
-    bool open_fails = false;  // the open request reports "no hay aplicación" at once
+    bool open_fails = false;  // the open request reports no_application at once
     // The failure report of the last open request that did not fail at once, for a test to
     // call later, as an opener that fails after the save has returned does.
-    std::function<void(const QString& reason)> open_failure;
+    worksheet::open_failure_callback open_failure;
+    // What a failing open request reports in these tests.
+    inline static const worksheet::open_failure no_application{QStringLiteral("no hay aplicación"),
+                                                                QStringLiteral("no se pudo abrir: abridor (código 3)")};
 
     worksheet::desktop_services services();
     QStringList lines() const { return events.filter(QStringLiteral("line: ")); }
