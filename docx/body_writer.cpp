@@ -20,6 +20,14 @@ void write_run_text(QXmlStreamWriter& xml, const QString& text) {
     }
 }
 
+// A page break as the first thing in a paragraph's run, ahead of its text: the one encoding
+// that every reader tried honours (some ignore w:pageBreakBefore), and, sharing its run with
+// text, it never leaves a paragraph of its own behind to spill onto an empty page.
+void write_page_break(QXmlStreamWriter& xml) {
+    xml.writeEmptyElement(QStringLiteral("w:br"));
+    xml.writeAttribute(QStringLiteral("w:type"), QStringLiteral("page"));
+}
+
 void write_inline_picture(QXmlStreamWriter& xml, int number, std::int64_t cx, std::int64_t cy, const QString& description) {
     const QString id = QString::number(number);
     const QString width = QString::number(cx);
@@ -129,6 +137,7 @@ void body_writer::picture_paragraph(pixel_size pixels, std::int64_t width_emu, p
     xml_.writeStartElement(QStringLiteral("w:p"));
     paragraph_properties({}, format);
     xml_.writeStartElement(QStringLiteral("w:r"));
+    if (format.page_break_before) write_page_break(xml_);
     write_inline_picture(xml_, number, width_emu, height_emu, xml_safe_text(description));
     xml_.writeEndElement();
     xml_.writeEndElement();
@@ -138,15 +147,15 @@ void body_writer::text_paragraph(QStringView style, const QString& text, paragra
     xml_.writeStartElement(QStringLiteral("w:p"));
     paragraph_properties(style, format);
     xml_.writeStartElement(QStringLiteral("w:r"));
+    if (format.page_break_before) write_page_break(xml_);
     write_run_text(xml_, text);
     xml_.writeEndElement();
     xml_.writeEndElement();
 }
 
-// Children in the order of CT_PPrBase: pStyle, keepNext, pageBreakBefore, bidi, jc.
+// Children in the order of CT_PPrBase: pStyle, keepNext, bidi, jc.
 void body_writer::paragraph_properties(QStringView style, paragraph_format format) {
-    if (style.isEmpty() && !format.keep_with_next && !format.page_break_before && !format.right_to_left &&
-        format.align == alignment::start) {
+    if (style.isEmpty() && !format.keep_with_next && !format.right_to_left && format.align == alignment::start) {
         return;
     }
     xml_.writeStartElement(QStringLiteral("w:pPr"));
@@ -155,7 +164,6 @@ void body_writer::paragraph_properties(QStringView style, paragraph_format forma
         xml_.writeAttribute(QStringLiteral("w:val"), style.toString());
     }
     if (format.keep_with_next) xml_.writeEmptyElement(QStringLiteral("w:keepNext"));
-    if (format.page_break_before) xml_.writeEmptyElement(QStringLiteral("w:pageBreakBefore"));
     if (format.right_to_left) xml_.writeEmptyElement(QStringLiteral("w:bidi"));
     if (format.align == alignment::center) {
         xml_.writeEmptyElement(QStringLiteral("w:jc"));

@@ -48,7 +48,7 @@ enum class alignment { start, center };
 
 struct paragraph_format {
     alignment align = alignment::start;
-    bool page_break_before = false;  // the paragraph opens a new page
+    bool page_break_before = false;  // the paragraph opens a new page (a break ahead of its text)
     bool keep_with_next = false;     // never separated from the next paragraph by a page end
     bool right_to_left = false;      // a paragraph of Hebrew, Arabic...: its ends are swapped
 };

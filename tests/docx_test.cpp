@@ -107,6 +107,8 @@ private slots:
     void right_to_left_paragraphs_data();
     void right_to_left_paragraphs();
     void paragraph_properties_in_schema_order();
+    void page_breaks_open_their_paragraph_data();
+    void page_breaks_open_their_paragraph();
     void picture_height_keeps_proportions_data();
     void picture_height_keeps_proportions();
     void refused_write_is_a_save_error_data();
@@ -205,7 +207,39 @@ void docx_test::paragraph_properties_in_schema_order() {
     };
     const QByteArray xml = written(content).value("word/document.xml").data;
     // Only the first paragraph has properties, in the order of the schema.
-    QCOMPARE(paragraph_property_names(xml), (QStringList{"w:pStyle", "w:keepNext", "w:pageBreakBefore", "w:jc"}));
+    QCOMPARE(paragraph_property_names(xml), (QStringList{"w:pStyle", "w:keepNext", "w:jc"}));
+}
+
+void docx_test::page_breaks_open_their_paragraph_data() {
+    QTest::addColumn<bool>("picture");
+    QTest::newRow("a text paragraph") << false;
+    QTest::newRow("a picture paragraph") << true;
+}
+
+void docx_test::page_breaks_open_their_paragraph() {
+    // The break is the first child of the paragraph's one run, which also carries what it shows:
+    // some readers ignore w:pageBreakBefore, and a run of nothing but a break can spill into a
+    // page of its own.
+    QFETCH(bool, picture);
+    docx::document_content content = sample(0);
+    content.write_body = [picture](docx::body_writer& body) {
+        body.paragraph(QStringLiteral("antes"), {});
+        if (picture) {
+            body.picture_paragraph({1, 1}, docx::emu_per_inch, {.page_break_before = true}, QString());
+        } else {
+            body.paragraph(QStringLiteral("después"), {.page_break_before = true});
+        }
+    };
+    const QByteArray xml = written(content).value("word/document.xml").data;
+    QVERIFY(!xml.contains("pageBreakBefore"));
+    QVERIFY2(xml.contains(picture ? "<w:p><w:r><w:br w:type=\"page\"/><w:drawing>"
+                                  : "<w:p><w:r><w:br w:type=\"page\"/><w:t xml:space=\"preserve\">después</w:t></w:r></w:p>"),
+             xml.constData());
+    const testing::document_body body = testing::read_body(xml);
+    QCOMPARE(body.paragraphs.size(), std::size_t{2});
+    QVERIFY(!body.paragraphs[0].page_break_before);
+    QVERIFY(body.paragraphs[1].page_break_before);
+    QCOMPARE(body.paragraphs[1].page_breaks, 1);
 }
 
 void docx_test::picture_height_keeps_proportions_data() {

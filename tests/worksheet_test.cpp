@@ -58,7 +58,7 @@ void worksheet_test::pages() {
     QCOMPARE(heading.style, QStringLiteral("Heading1"));
     QCOMPARE(heading.text, QStringLiteral("Ayuda al pez"));
     QCOMPARE(heading.justification, QStringLiteral("center"));
-    QVERIFY(!heading.page_break_before);
+    QCOMPARE(heading.page_breaks, 0);
     for (int page = 1; page <= count; ++page) {
         const auto& label = body.paragraphs[static_cast<std::size_t>(2 * page - 1)];
         const auto& picture = body.paragraphs[static_cast<std::size_t>(2 * page)];
@@ -66,11 +66,12 @@ void worksheet_test::pages() {
         QCOMPARE(label.style, QString());
         QCOMPARE(label.justification, QStringLiteral("center"));
         QCOMPARE(label.page_break_before, page > 1);
+        QCOMPARE(label.page_breaks, page > 1 ? 1 : 0);
         QCOMPARE(picture.pictures, 1);
         QCOMPARE(picture.descriptions, QStringList{QStringLiteral("Laberinto de 21 × 21 casillas, página %1 de %2").arg(page).arg(count)});
         QCOMPARE(picture.extents, QStringList{QStringLiteral("5486400 x 5486400")});  // 6 x 6 in
         QCOMPARE(picture.justification, QStringLiteral("center"));
-        QVERIFY(!picture.page_break_before);
+        QCOMPARE(picture.page_breaks, 0);
         QVERIFY(picture.text.isEmpty());
 
         const auto media = package->value(QStringLiteral("word/media/image%1.png").arg(page));
