@@ -147,6 +147,13 @@ void body_writer::text_paragraph(QStringView style, const QString& text, paragra
     xml_.writeStartElement(QStringLiteral("w:p"));
     paragraph_properties(style, format);
     xml_.writeStartElement(QStringLiteral("w:r"));
+    if (format.right_to_left) {
+        // The run's direction as well as the paragraph's: converters that ignore w:bidi
+        // read this one.
+        xml_.writeStartElement(QStringLiteral("w:rPr"));
+        xml_.writeEmptyElement(QStringLiteral("w:rtl"));
+        xml_.writeEndElement();
+    }
     if (format.page_break_before) write_page_break(xml_);
     write_run_text(xml_, text);
     xml_.writeEndElement();

@@ -50,7 +50,7 @@ struct paragraph_format {
     alignment align = alignment::start;
     bool page_break_before = false;  // the paragraph opens a new page (a break ahead of its text)
     bool keep_with_next = false;     // never separated from the next paragraph by a page end
-    bool right_to_left = false;      // a paragraph of Hebrew, Arabic...: its ends are swapped
+    bool right_to_left = false;      // Hebrew, Arabic...: the paragraph's ends swapped, its text run right to left
 };
 
 struct pixel_size {

@@ -58,18 +58,18 @@ QStringList attribute_values(const QByteArray& xml, const QString& element, cons
     return values;
 }
 
-// The names of every paragraph property of a document part, in order.
-QStringList paragraph_property_names(const QByteArray& xml) {
+// The names of every paragraph property (or, with "w:rPr", run property) of a document part, in order.
+QStringList property_names(const QByteArray& xml, QLatin1String properties = QLatin1String("w:pPr")) {
     QStringList names;
     QXmlStreamReader reader(xml);
     bool in_properties = false;
     while (!reader.atEnd()) {
         reader.readNext();
-        if (reader.isStartElement() && reader.qualifiedName() == QLatin1String("w:pPr")) {
+        if (reader.isStartElement() && reader.qualifiedName() == properties) {
             in_properties = true;
         } else if (reader.isStartElement() && in_properties) {
             names << reader.qualifiedName().toString();
-        } else if (reader.isEndElement() && reader.qualifiedName() == QLatin1String("w:pPr")) {
+        } else if (reader.isEndElement() && reader.qualifiedName() == properties) {
             in_properties = false;
         }
     }
@@ -183,19 +183,29 @@ void docx_test::pictures_are_described() {
 void docx_test::right_to_left_paragraphs_data() {
     QTest::addColumn<bool>("right_to_left");
     QTest::addColumn<QStringList>("properties");
-    QTest::newRow("left to right") << false << QStringList{"w:jc"};
-    QTest::newRow("right to left") << true << QStringList{"w:bidi", "w:jc"};
+    QTest::addColumn<QStringList>("run_properties");
+    QTest::newRow("left to right") << false << QStringList{"w:jc"} << QStringList{};
+    // The paragraph's direction for office suites, its run's for converters that ignore it.
+    QTest::newRow("right to left") << true << QStringList{"w:bidi", "w:jc"} << QStringList{"w:rtl"};
 }
 
 void docx_test::right_to_left_paragraphs() {
     QFETCH(bool, right_to_left);
     QFETCH(QStringList, properties);
+    QFETCH(QStringList, run_properties);
     docx::document_content content = sample(0);
     content.write_body = [right_to_left](docx::body_writer& body) {
-        body.paragraph(QStringLiteral("!מבוך"), {.align = docx::alignment::center, .right_to_left = right_to_left});
+        body.heading(QStringLiteral("!מבוך"), {.align = docx::alignment::center, .right_to_left = right_to_left});
+        body.paragraph(QStringLiteral("!מבוך\tב"), {.page_break_before = true, .right_to_left = right_to_left});
     };
     const QByteArray xml = written(content).value("word/document.xml").data;
-    QCOMPARE(paragraph_property_names(xml), properties);
+    QCOMPARE(property_names(xml), QStringList{"w:pStyle"} + properties + properties.mid(0, properties.size() - 1));
+    // One run a paragraph, its properties first; the text itself is unchanged, with nothing invisible added.
+    QCOMPARE(property_names(xml, QLatin1String("w:rPr")), run_properties + run_properties);
+    QVERIFY(xml.contains(right_to_left ? "<w:r><w:rPr><w:rtl/></w:rPr><w:br w:type=\"page\"/>" : "<w:r><w:br w:type=\"page\"/>"));
+    const testing::document_body body = testing::read_body(xml);
+    QCOMPARE(body.paragraphs[0].text, QStringLiteral("!מבוך"));
+    QCOMPARE(body.paragraphs[1].text, QStringLiteral("!מבוך\tב"));
 }
 
 void docx_test::paragraph_properties_in_schema_order() {
@@ -207,7 +217,7 @@ void docx_test::paragraph_properties_in_schema_order() {
     };
     const QByteArray xml = written(content).value("word/document.xml").data;
     // Only the first paragraph has properties, in the order of the schema.
-    QCOMPARE(paragraph_property_names(xml), (QStringList{"w:pStyle", "w:keepNext", "w:jc"}));
+    QCOMPARE(property_names(xml), (QStringList{"w:pStyle", "w:keepNext", "w:jc"}));
 }
 
 void docx_test::page_breaks_open_their_paragraph_data() {

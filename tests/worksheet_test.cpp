@@ -2,6 +2,8 @@
 // breaks and pictures, titles of every kind, and the stages it reports on the way.
 #include <QBuffer>
 #include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -123,6 +125,18 @@ void worksheet_test::titles() {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("laberinto.docx"));
     QVERIFY(testing::write_file(path, bytes));
+    // A converter that ignores a paragraph's direction (pandoc) still reads its run's.
+    const QString pandoc = QStandardPaths::findExecutable(QStringLiteral("pandoc"));
+    if (!pandoc.isEmpty()) {
+        QProcess convert;
+        convert.start(pandoc, {QStringLiteral("-f"), QStringLiteral("docx"), QStringLiteral("-t"), QStringLiteral("html"), path});
+        QVERIFY(convert.waitForFinished(60000) && convert.exitCode() == 0);
+        const QString html = QString::fromUtf8(convert.readAllStandardOutput());
+        const QString first_heading = html.section(QStringLiteral("</h1>"), 0, 0);
+        QVERIFY2(first_heading.startsWith(QStringLiteral("<h1")), qPrintable(html));
+        QCOMPARE(first_heading.contains(QStringLiteral("dir=\"rtl\"")), right_to_left);
+        QVERIFY(!html.section(QStringLiteral("</h1>"), 1).contains(QStringLiteral("dir=")));
+    }
     bool passed = false;
     const auto report = testing::check_docx(path, &passed);
     if (!report) QSKIP("check-docx or xmllint is not available here: the package checks were not run");
