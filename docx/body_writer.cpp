@@ -126,16 +126,16 @@ int write_document_part(QXmlStreamWriter& xml, const document_content& content) 
 
 body_writer::body_writer(QXmlStreamWriter& xml) : xml_(xml) {}
 
-void body_writer::heading(const QString& text, paragraph_format format) { text_paragraph(u"Heading1", text, format); }
+void body_writer::heading(const QString& text, paragraph_format format) { text_paragraph(QLatin1String(names::heading_style_id), text, format); }
 
-void body_writer::paragraph(const QString& text, paragraph_format format) { text_paragraph({}, text, format); }
+void body_writer::paragraph(const QString& text, paragraph_format format) { text_paragraph(QLatin1String(), text, format); }
 
 void body_writer::picture_paragraph(pixel_size pixels, std::int64_t width_emu, paragraph_format format,
                                     const QString& description) {
     const int number = ++pictures_;
     const std::int64_t height_emu = pixels.width > 0 ? (width_emu * pixels.height + pixels.width / 2) / pixels.width : 0;
     xml_.writeStartElement(QStringLiteral("w:p"));
-    paragraph_properties({}, format);
+    paragraph_properties(QLatin1String(), format);
     xml_.writeStartElement(QStringLiteral("w:r"));
     if (format.page_break_before) write_page_break(xml_);
     write_inline_picture(xml_, number, width_emu, height_emu, xml_safe_text(description));
@@ -143,7 +143,7 @@ void body_writer::picture_paragraph(pixel_size pixels, std::int64_t width_emu, p
     xml_.writeEndElement();
 }
 
-void body_writer::text_paragraph(QStringView style, const QString& text, paragraph_format format) {
+void body_writer::text_paragraph(QLatin1String style, const QString& text, paragraph_format format) {
     xml_.writeStartElement(QStringLiteral("w:p"));
     paragraph_properties(style, format);
     xml_.writeStartElement(QStringLiteral("w:r"));
@@ -161,7 +161,7 @@ void body_writer::text_paragraph(QStringView style, const QString& text, paragra
 }
 
 // Children in the order of CT_PPrBase: pStyle, keepNext, bidi, jc.
-void body_writer::paragraph_properties(QStringView style, paragraph_format format) {
+void body_writer::paragraph_properties(QLatin1String style, paragraph_format format) {
     if (style.isEmpty() && !format.keep_with_next && !format.right_to_left && format.align == alignment::start) {
         return;
     }

@@ -36,8 +36,8 @@ public:
     int picture_count() const { return pictures_; }
 
 private:
-    void text_paragraph(QStringView style, const QString& text, paragraph_format format);
-    void paragraph_properties(QStringView style, paragraph_format format);
+    void text_paragraph(QLatin1String style, const QString& text, paragraph_format format);
+    void paragraph_properties(QLatin1String style, paragraph_format format);
 
     QXmlStreamWriter& xml_;
     int pictures_ = 0;

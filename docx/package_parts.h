@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 
 #include "docx/document.h"
 
@@ -10,6 +11,15 @@ namespace docx::parts {
 
 QByteArray content_types();
 QByteArray package_relationships();
+
+// The two relationships parts are written from here, as plain text: every id, type and target
+// is an ASCII name that needs no escaping. The document part's ends with its pictures', which
+// the package writer streams between this head and relationships_closing with
+// append_relationship.
+QByteArray document_relationships_head();
+void append_relationship(QByteArray& text, QByteArrayView id, QByteArrayView type, QByteArrayView target);
+inline constexpr char relationships_closing[] = "</Relationships>\n";
+
 QByteArray core_properties(const document_properties& properties);
 QByteArray app_properties(const document_properties& properties);
 QByteArray styles(const document_properties& properties);

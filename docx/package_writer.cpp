@@ -83,36 +83,22 @@ private:
 };
 
 
-// A part's target as the document part's relationships name it: relative to its folder.
-QString relative_to_document(const char* part) {
-    const QString name = QLatin1String(part);
-    return name.mid(name.indexOf(u'/') + 1);
-}
-
-// The document part's relationships, one a picture: written as plain text in pieces rather
-// than through an XML writer, since a long worksheet has hundreds of thousands of them and
-// every name is ASCII that needs no escaping. `working` hears of the writer now and then.
+// The document part's relationships, one a picture, written in pieces: a long worksheet has
+// hundreds of thousands of them. `working` hears of the writer now and then.
 void write_document_relationships(zip_package& zip, int pictures, const document_content& content) {
     zip.open_entry(QLatin1String(names::document_relationships_part), compression::deflated);
-    QByteArray text = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>") +
-                      "<Relationships xmlns=\"" + names::package_relationships_namespace + "\">";
-    const auto relationship = [&text](const QString& id, const char* type, const QString& target) {
-        text += "<Relationship Id=\"" + id.toLatin1() + "\" Type=\"" + type + "\" Target=\"" + target.toLatin1() + "\"/>";
-    };
-    relationship(QStringLiteral("rIdStyles"), "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles",
-                 relative_to_document(names::styles_part));
-    relationship(QStringLiteral("rIdSettings"), "http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings",
-                 relative_to_document(names::settings_part));
+    QByteArray text = parts::document_relationships_head();
     constexpr qsizetype piece = 64 * 1024;
     for (int number = 1; number <= pictures; ++number) {
-        relationship(names::picture_relationship_id(number), names::image_relationship_type, names::media_target(number));
+        parts::append_relationship(text, names::picture_relationship_id(number).toLatin1(), names::image_relationship_type,
+                                   names::media_target(number).toLatin1());
         if (text.size() >= piece) {
             zip.write_entry_data(text);
             text.clear();
             if (content.working) content.working(save_phase::relationships);
         }
     }
-    text += "</Relationships>\n";
+    text += parts::relationships_closing;
     zip.write_entry_data(text);
     zip.close_entry();
 }
