@@ -83,6 +83,37 @@ private:
 };
 
 
+// Hands what is written to it on to `inner` in pieces of at least 64 KiB, and the rest when
+// asked to: the zip library pays for every write (a checksum, a deflate call), and an XML
+// writer writes a few dozen bytes at a time.
+class gathering_device : public QIODevice {
+public:
+    explicit gathering_device(QIODevice& inner) : inner_(inner) {
+        gathered_.reserve(piece + piece / 4);
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
+
+    // Writes out what is gathered; false when `inner` refuses it.
+    bool pass_on() {
+        const bool written = gathered_.isEmpty() || inner_.write(gathered_) == gathered_.size();
+        gathered_.clear();
+        return written;
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 length) override {
+        gathered_.append(data, length);
+        if (gathered_.size() >= piece && !pass_on()) return -1;
+        return length;
+    }
+
+private:
+    static constexpr qsizetype piece = 64 * 1024;
+    QIODevice& inner_;
+    QByteArray gathered_;
+};
+
 // The document part's relationships, one a picture, written in pieces: a long worksheet has
 // hundreds of thousands of them. `working` hears of the writer now and then.
 void write_document_relationships(zip_package& zip, int pictures, const document_content& content) {
@@ -116,9 +147,10 @@ void write_parts(zip_package& zip, const document_content& content) {
     {
         // Written into its entry as it is produced; the entry fails if the writer could not write.
         zip.open_entry(QLatin1String(names::document_part), compression::deflated);
-        QXmlStreamWriter xml(&zip.entry_device());
+        gathering_device gathered(zip.entry_device());
+        QXmlStreamWriter xml(&gathered);
         pictures = write_document_part(xml, content);
-        zip.fail_if(xml.hasError());
+        zip.fail_if(xml.hasError() || !gathered.pass_on());
         zip.close_entry();
     }
     write_document_relationships(zip, pictures, content);
