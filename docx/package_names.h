@@ -3,9 +3,12 @@
 // must spell alike is spelled here, once.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
+#include <charconv>
 #include <cstddef>
+#include <cstdint>
 
 namespace docx::names {
 
@@ -75,12 +78,33 @@ inline constexpr const char* document_namespaces[][2] = {
     {"xmlns:pic", picture_namespace},
 };
 
+// `number` in decimal appended to `text`; nothing is allocated beyond the text's own growth.
+inline void append_number(QByteArray& text, std::int64_t number) {
+    char digits[24];
+    const char* end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+    text.append(digits, end - digits);
+}
+
 // Picture `number` (from 1): its file name, its target as the document part's relationships
 // name it, its zip entry, and the id of that relationship.
-// Example: media_target(3) == "media/image3.png"; media_entry(3) == "word/media/image3.png".
-inline QString picture_file_name(int number) { return QStringLiteral("image%1.png").arg(number); }
-inline QString media_target(int number) { return QStringLiteral("media/") + picture_file_name(number); }
-inline QString media_entry(int number) { return QStringLiteral("word/") + media_target(number); }
-inline QString picture_relationship_id(int number) { return QStringLiteral("rIdImage%1").arg(number); }
+// Example: media_target 3 is "media/image3.png"; media_entry(3) == "word/media/image3.png".
+inline void append_picture_file_name(QByteArray& text, int number) {
+    text.append("image");
+    append_number(text, number);
+    text.append(".png");
+}
+inline void append_media_target(QByteArray& text, int number) {
+    text.append("media/");
+    append_picture_file_name(text, number);
+}
+inline QString media_entry(int number) {
+    QByteArray entry("word/");
+    append_media_target(entry, number);
+    return QString::fromLatin1(entry);
+}
+inline void append_picture_relationship_id(QByteArray& text, int number) {
+    text.append("rIdImage");
+    append_number(text, number);
+}
 
 }  // namespace docx::names

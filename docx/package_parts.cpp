@@ -67,6 +67,14 @@ void append_relationship(QByteArray& text, QByteArrayView id, QByteArrayView typ
     text.append("<Relationship Id=\"").append(id).append("\" Type=\"").append(type).append("\" Target=\"").append(target).append("\"/>");
 }
 
+void append_picture_relationship(QByteArray& text, int number, int media_number) {
+    text.append("<Relationship Id=\"");
+    names::append_picture_relationship_id(text, number);
+    text.append("\" Type=\"").append(names::image_relationship_type).append("\" Target=\"");
+    names::append_media_target(text, media_number);
+    text.append("\"/>");
+}
+
 QByteArray package_relationships() {
     QByteArray text = relationships_opening();
     append_relationship(text, "rId1", names::document_relationship_type, names::document_part);

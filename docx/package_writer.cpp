@@ -1,6 +1,5 @@
 #include "docx/package_writer.h"
 
-#include <QXmlStreamWriter>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <zlib.h>
@@ -84,8 +83,9 @@ private:
 
 
 // Hands what is written to it on to `inner` in pieces of at least 64 KiB, and the rest when
-// asked to: the zip library pays for every write (a checksum, a deflate call), and an XML
-// writer writes a few dozen bytes at a time.
+// asked to: the zip library pays for every write (a checksum, a deflate call), and the
+// document part comes a paragraph at a time. Once `inner` refuses a piece, every later write
+// is dropped and pass_on answers false.
 class gathering_device : public QIODevice {
 public:
     explicit gathering_device(QIODevice& inner) : inner_(inner) {
@@ -93,16 +93,17 @@ public:
         open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     }
 
-    // Writes out what is gathered; false when `inner` refuses it.
+    // Writes out what is gathered; false when `inner` refused this or an earlier piece.
     bool pass_on() {
-        const bool written = gathered_.isEmpty() || inner_.write(gathered_) == gathered_.size();
-        gathered_.clear();
-        return written;
+        if (!refused_ && !gathered_.isEmpty()) refused_ = inner_.write(gathered_) != gathered_.size();
+        gathered_.resize(0);
+        return !refused_;
     }
 
 protected:
     qint64 readData(char*, qint64) override { return -1; }
     qint64 writeData(const char* data, qint64 length) override {
+        if (refused_) return -1;
         gathered_.append(data, length);
         if (gathered_.size() >= piece && !pass_on()) return -1;
         return length;
@@ -112,6 +113,7 @@ private:
     static constexpr qsizetype piece = 64 * 1024;
     QIODevice& inner_;
     QByteArray gathered_;
+    bool refused_ = false;
 };
 
 // The document part's relationships, one a picture, written in pieces: a long worksheet has
@@ -121,8 +123,7 @@ void write_document_relationships(zip_package& zip, int pictures, const document
     QByteArray text = parts::document_relationships_head();
     constexpr qsizetype piece = 64 * 1024;
     for (int number = 1; number <= pictures; ++number) {
-        parts::append_relationship(text, names::picture_relationship_id(number).toLatin1(), names::image_relationship_type,
-                                   names::media_target(number).toLatin1());
+        parts::append_picture_relationship(text, number, number);
         if (text.size() >= piece) {
             zip.write_entry_data(text);
             text.clear();
@@ -148,9 +149,8 @@ void write_parts(zip_package& zip, const document_content& content) {
         // Written into its entry as it is produced; the entry fails if the writer could not write.
         zip.open_entry(QLatin1String(names::document_part), compression::deflated);
         gathering_device gathered(zip.entry_device());
-        QXmlStreamWriter xml(&gathered);
-        pictures = write_document_part(xml, content);
-        zip.fail_if(xml.hasError() || !gathered.pass_on());
+        pictures = write_document_part(gathered, content);
+        zip.fail_if(!gathered.pass_on());
         zip.close_entry();
     }
     write_document_relationships(zip, pictures, content);

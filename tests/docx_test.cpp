@@ -32,7 +32,7 @@ docx::document_content sample(int pictures, docx::pixel_size pixels = {1, 1}) {
         body.heading(QStringLiteral("Prueba"), {.align = docx::alignment::center});
         for (int i = 0; i < pictures; ++i) {
             body.paragraph(QStringLiteral("Página %1").arg(i + 1), {.page_break_before = i > 0, .keep_with_next = true});
-            body.picture_paragraph(pixels, 6 * docx::emu_per_inch, {.align = docx::alignment::center}, QStringLiteral("Imagen & <prueba>"));
+            body.picture_paragraph(pixels, 6 * docx::emu_per_inch, {.align = docx::alignment::center}, QStringLiteral("Imagen & <prueba>\t\"1\""));
         }
     };
     content.picture_png = [](int) { return one_pixel_png(); };
@@ -172,12 +172,12 @@ void docx_test::names_tie_up() {
 }
 
 void docx_test::pictures_are_described() {
-    // What screen readers and converters say for a picture; markup in it is only text.
+    // What screen readers and converters say for a picture; markup in it is only text, and a
+    // tab stays a tab (a bare one in an attribute would be read as a space).
     const QByteArray body = written(sample(2)).value("word/document.xml").data;
-    QCOMPARE(attribute_values(body, QStringLiteral("wp:docPr"), QStringLiteral("descr")),
-             (QStringList{"Imagen & <prueba>", "Imagen & <prueba>"}));
-    QCOMPARE(attribute_values(body, QStringLiteral("pic:cNvPr"), QStringLiteral("descr")),
-             (QStringList{"Imagen & <prueba>", "Imagen & <prueba>"}));
+    const QString description = QStringLiteral("Imagen & <prueba>\t\"1\"");
+    QCOMPARE(attribute_values(body, QStringLiteral("wp:docPr"), QStringLiteral("descr")), (QStringList{description, description}));
+    QCOMPARE(attribute_values(body, QStringLiteral("pic:cNvPr"), QStringLiteral("descr")), (QStringList{description, description}));
 }
 
 void docx_test::right_to_left_paragraphs_data() {
