@@ -41,7 +41,7 @@ public:
     void open_entry(const QString& name, compression method) {
         entry_.emplace(&zip_);
         const bool deflate = method == compression::deflated;
-        if (!entry_->open(QIODevice::WriteOnly, QuaZipNewInfo(name), nullptr, 0, deflate ? Z_DEFLATED : 0,
+        if (!entry_->open(QIODevice::WriteOnly, entry_info(name), nullptr, 0, deflate ? Z_DEFLATED : 0,
                           deflate ? xml_deflate_level : 0)) {
             fail(label_, reason());
         }
@@ -74,10 +74,18 @@ public:
 private:
     // The device's own account of a failure is the most useful; zip errors carry no text.
     QString reason() const { return device_.failure_reason(); }
+    // Every entry is dated when the package was begun: asking the clock for each would have the
+    // C library look at the time zone's file for every picture.
+    QuaZipNewInfo entry_info(const QString& name) const {
+        QuaZipNewInfo info = dated_;
+        info.name = name;
+        return info;
+    }
 
     failure_keeping_device& device_;
     QString label_;
     QuaZip zip_;
+    QuaZipNewInfo dated_{QString()};
     std::optional<QuaZipFile> entry_;  // declared after zip_: closed before it
 };
 
