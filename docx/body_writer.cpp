@@ -50,15 +50,13 @@ void append_inline_picture(QByteArray& out, int number, std::int64_t cx, std::in
         append_number(out, cy);
         out.append("\"/>");
     };
-    const auto names = [&](const char* name_prefix, bool file_name) {
+    // The same id and name for the drawing and its picture: the file it shows may be another
+    // picture's, when the two are identical.
+    const auto names = [&] {
         out.append(" id=\"");
         append_number(out, number);
-        out.append("\" name=\"").append(name_prefix);
-        if (file_name) {
-            names::append_picture_file_name(out, number);
-        } else {
-            append_number(out, number);
-        }
+        out.append("\" name=\"Imagen ");
+        append_number(out, number);
         out.append('"');
         if (!description.isEmpty()) {
             out.append(" descr=\"");
@@ -70,10 +68,10 @@ void append_inline_picture(QByteArray& out, int number, std::int64_t cx, std::in
     out.append("<w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\"><wp:extent");
     extent();
     out.append("<wp:docPr");
-    names("Imagen ", false);
+    names();
     out.append("<wp:cNvGraphicFramePr><a:graphicFrameLocks noChangeAspect=\"1\"/></wp:cNvGraphicFramePr>"
                "<a:graphic><a:graphicData uri=\"").append(names::picture_namespace).append("\"><pic:pic><pic:nvPicPr><pic:cNvPr");
-    names("", true);
+    names();
     out.append("<pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"");
     names::append_picture_relationship_id(out, number);
     out.append("\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill>"

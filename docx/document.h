@@ -69,7 +69,7 @@ struct document_content {
     // Emits every paragraph of the body, in order. May throw: nothing is then saved.
     std::function<void(body_writer&)> write_body;
     // The PNG bytes of picture `index`, asked once per picture, in order, after the body.
-    // May throw: nothing is then saved.
+    // Pictures with identical bytes are stored once. May throw: nothing is then saved.
     std::function<QByteArray(int index)> picture_png;
     // Called now and then while the writer works on its own between the callbacks above, which
     // for a long document takes a while: as it writes the relationships of the document part

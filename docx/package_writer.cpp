@@ -5,9 +5,11 @@
 #include <zlib.h>
 
 #include <optional>
+#include <vector>
 
 #include "docx/body_writer.h"
 #include "docx/failure_keeping_device.h"
+#include "docx/media_store.h"
 #include "docx/package_names.h"
 #include "docx/package_parts.h"
 #include "docx/save_with_calls.h"
@@ -124,17 +126,18 @@ private:
     bool refused_ = false;
 };
 
-// The document part's relationships, one a picture, written in pieces: a long worksheet has
-// hundreds of thousands of them. `working` hears of the writer now and then.
-void write_document_relationships(zip_package& zip, int pictures, const document_content& content) {
+// The document part's relationships, one a picture, each to the media file that holds its
+// picture (`media_of`, by picture), written in pieces: a long worksheet has hundreds of
+// thousands of them. `working` hears of the writer now and then.
+void write_document_relationships(zip_package& zip, const std::vector<int>& media_of, const document_content& content) {
     zip.open_entry(QLatin1String(names::document_relationships_part), compression::deflated);
     QByteArray text = parts::document_relationships_head();
     constexpr qsizetype piece = 64 * 1024;
-    for (int number = 1; number <= pictures; ++number) {
-        parts::append_picture_relationship(text, number, number);
+    for (std::size_t index = 0; index < media_of.size(); ++index) {
+        parts::append_picture_relationship(text, static_cast<int>(index) + 1, media_of[index]);
         if (text.size() >= piece) {
             zip.write_entry_data(text);
-            text.clear();
+            text.resize(0);
             if (content.working) content.working(save_phase::relationships);
         }
     }
@@ -161,11 +164,19 @@ void write_parts(zip_package& zip, const document_content& content) {
         zip.fail_if(!gathered.pass_on());
         zip.close_entry();
     }
-    write_document_relationships(zip, pictures, content);
-    // PNG data is already compressed: stored entries cost nothing to write or to read.
+    // PNG data is already compressed: stored entries cost nothing to write or to read. A
+    // picture identical to an earlier one is not stored again; its relationship, written once
+    // every picture is known, names the earlier one's file.
+    std::vector<int> media_of;
+    media_of.reserve(static_cast<std::size_t>(pictures));
+    media_store media;
     for (int index = 0; index < pictures; ++index) {
-        zip.add_entry(names::media_entry(index + 1), content.picture_png(index), compression::stored);
+        const QByteArray png = content.picture_png(index);
+        const media_store::placement placed = media.place(png);
+        if (placed.is_new) zip.add_entry(names::media_entry(placed.media_number), png, compression::stored);
+        media_of.push_back(placed.media_number);
     }
+    write_document_relationships(zip, media_of, content);
     if (content.working) content.working(save_phase::completing);
     zip.finish();
 }

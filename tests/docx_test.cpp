@@ -9,14 +9,16 @@
 
 #include "docx/body_writer.h"
 #include "docx/document.h"
+#include "docx/media_store.h"
 #include "docx/package_writer.h"
 #include "support/package_reader.h"
 
 namespace {
 
-QByteArray one_pixel_png() {
+// A picture of one pixel, of a colour of its own for each `shade`.
+QByteArray one_pixel_png(int shade = 0) {
     QImage image(1, 1, QImage::Format_RGB32);
-    image.fill(Qt::white);
+    image.fill(QColor::fromRgb(255 - shade % 256, 255 - shade / 256 % 256, 255));
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
@@ -35,7 +37,7 @@ docx::document_content sample(int pictures, docx::pixel_size pixels = {1, 1}) {
             body.picture_paragraph(pixels, 6 * docx::emu_per_inch, {.align = docx::alignment::center}, QStringLiteral("Imagen & <prueba>\t\"1\""));
         }
     };
-    content.picture_png = [](int) { return one_pixel_png(); };
+    content.picture_png = [](int index) { return one_pixel_png(index); };
     return content;
 }
 
@@ -113,6 +115,9 @@ private slots:
     void picture_height_keeps_proportions();
     void refused_write_is_a_save_error_data();
     void refused_write_is_a_save_error();
+    void identical_pictures_are_stored_once_data();
+    void identical_pictures_are_stored_once();
+    void the_store_compares_only_what_it_keeps();
     void the_writer_reports_while_it_works_alone();
     void a_given_up_package_is_not_finished();
 };
@@ -126,7 +131,7 @@ void docx_test::package_has_every_part_once() {
         // PNG data is stored as it is; every XML part is deflated.
         QCOMPARE(it->method, it.key().endsWith(QLatin1String(".png")) ? 0 : 8);
     }
-    QCOMPARE(package.value("word/media/image2.png").data, one_pixel_png());
+    QCOMPARE(package.value("word/media/image2.png").data, one_pixel_png(1));
     // Every part but the relationships and the PNGs has its own content type.
     const QStringList overridden =
         attribute_values(package.value("[Content_Types].xml").data, QStringLiteral("Override"), QStringLiteral("PartName"));
@@ -163,12 +168,13 @@ void docx_test::names_tie_up() {
     QCOMPARE(targets.filter(QStringLiteral("media/")).size(), pictures);
     QCOMPARE(QSet<QString>(ids.cbegin(), ids.cend()).size(), ids.size());
 
-    // Drawing ids are unique and positive, and each picture's name is its file's.
+    // Drawing ids are unique and positive, and a drawing and its picture share id and name.
     const QStringList drawing_ids = attribute_values(body, QStringLiteral("wp:docPr"), QStringLiteral("id"));
     QCOMPARE(QSet<QString>(drawing_ids.cbegin(), drawing_ids.cend()).size(), pictures);
     for (const QString& id : drawing_ids) QVERIFY(id.toInt() > 0);
-    const QStringList names = attribute_values(body, QStringLiteral("pic:cNvPr"), QStringLiteral("name"));
-    for (int i = 0; i < pictures; ++i) QVERIFY(targets.contains(QStringLiteral("media/") + names.value(i)));
+    QCOMPARE(attribute_values(body, QStringLiteral("pic:cNvPr"), QStringLiteral("id")), drawing_ids);
+    QCOMPARE(attribute_values(body, QStringLiteral("pic:cNvPr"), QStringLiteral("name")),
+             attribute_values(body, QStringLiteral("wp:docPr"), QStringLiteral("name")));
 }
 
 void docx_test::pictures_are_described() {
@@ -292,6 +298,53 @@ void docx_test::refused_write_is_a_save_error() {
         QCOMPARE(QString::fromStdString(failure.what()),
                  QStringLiteral("no se pudo escribir 'prueba.docx': fallo provocado"));
     }
+}
+
+void docx_test::identical_pictures_are_stored_once_data() {
+    QTest::addColumn<QList<int>>("shades");  // each picture's, in order
+    QTest::addColumn<int>("stored");
+    QTest::newRow("all different") << QList<int>{0, 1, 2} << 3;
+    QTest::newRow("all the same") << QList<int>{5, 5, 5, 5} << 1;
+    QTest::newRow("two taking turns") << QList<int>{1, 2, 1, 2, 1} << 2;
+    QTest::newRow("the first again, last") << QList<int>{0, 1, 2, 0} << 3;
+}
+
+void docx_test::identical_pictures_are_stored_once() {
+    QFETCH(QList<int>, shades);
+    QFETCH(int, stored);
+    docx::document_content content = sample(static_cast<int>(shades.size()));
+    content.picture_png = [&shades](int index) { return one_pixel_png(shades[index]); };
+    const auto package = written(content);
+    QCOMPARE(package.keys().filter(QStringLiteral("word/media/")).size(), stored);
+
+    // Every picture's relationship leads to a file of its own bytes.
+    const QByteArray relationships = package.value("word/_rels/document.xml.rels").data;
+    const QStringList ids = attribute_values(relationships, QStringLiteral("Relationship"), QStringLiteral("Id"));
+    const QStringList targets = attribute_values(relationships, QStringLiteral("Relationship"), QStringLiteral("Target"));
+    const QStringList embeds = attribute_values(package.value("word/document.xml").data, QStringLiteral("a:blip"), QStringLiteral("r:embed"));
+    QCOMPARE(embeds.size(), shades.size());
+    for (qsizetype i = 0; i < shades.size(); ++i) {
+        const QString target = targets.value(ids.indexOf(embeds[i]));
+        QCOMPARE(package.value(QStringLiteral("word/") + target).data, one_pixel_png(shades[i]));
+    }
+}
+
+void docx_test::the_store_compares_only_what_it_keeps() {
+    // Past its budget the store keeps no bytes to compare with: a repeat of a picture it did
+    // not keep is stored again rather than taken on its hash alone.
+    const QByteArray a = one_pixel_png(1);
+    const QByteArray b = one_pixel_png(2);
+    docx::media_store store(a.size());
+    const auto placed = [&store](const QByteArray& png) {
+        const docx::media_store::placement p = store.place(png);
+        return QStringLiteral("%1%2").arg(p.media_number).arg(p.is_new ? "+" : "");
+    };
+    QCOMPARE(placed(a), QStringLiteral("1+"));
+    QCOMPARE(placed(b), QStringLiteral("2+"));  // beyond the budget: not kept
+    QCOMPARE(placed(a), QStringLiteral("1"));
+    QCOMPARE(placed(b), QStringLiteral("3+"));
+    QCOMPARE(placed(QByteArray(a)), QStringLiteral("1"));  // equal bytes, not the same array
+    QCOMPARE(store.stored_count(), 3);
 }
 
 void docx_test::the_writer_reports_while_it_works_alone() {

@@ -6,9 +6,13 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
+
+#include <algorithm>
 
 #include "support/fixtures.h"
 #include "support/package_reader.h"
+#include "worksheet/maze_picture.h"
 #include "worksheet/worksheet_document.h"
 
 using testing::some_mazes;
@@ -34,6 +38,8 @@ class worksheet_test : public QObject {
 private slots:
     void pages_data();
     void pages();
+    void each_page_shows_its_own_maze_data();
+    void each_page_shows_its_own_maze();
     void titles_data();
     void titles();
     void stages_are_reported_in_order();
@@ -83,6 +89,42 @@ void worksheet_test::pages() {
     QCOMPARE(package->keys().filter(QStringLiteral("word/media/")).size(), count);
     QCOMPARE(package->value(QStringLiteral("word/document.xml")).method, 8);  // deflated
     QVERIFY(package->value(QStringLiteral("docProps/core.xml")).data.contains("<dc:title>Ayuda al pez</dc:title>"));
+}
+
+void worksheet_test::each_page_shows_its_own_maze_data() {
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("count");
+    QTest::newRow("5 x 5: four possible mazes, so repeats") << 5 << 12;
+    QTest::newRow("21 x 21: all different") << 21 << 3;
+}
+
+void worksheet_test::each_page_shows_its_own_maze() {
+    QFETCH(int, size);
+    QFETCH(int, count);
+    const std::vector<maze::maze_grid> mazes = some_mazes(count, size, size);
+    const auto package = testing::read_package_bytes(worksheet_bytes(mazes, QStringLiteral("T")));
+    QVERIFY(package);
+    // A picture is stored once however many pages show it.
+    qsizetype distinct = 0;
+    for (auto maze = mazes.cbegin(); maze != mazes.cend(); ++maze) distinct += std::find(mazes.cbegin(), maze, *maze) == maze;
+    QVERIFY(size > 5 || distinct < count);  // the row shows repeats where it means to
+    QCOMPARE(package->keys().filter(QStringLiteral("word/media/")).size(), distinct);
+
+    QMap<QString, QString> target_of;
+    QXmlStreamReader relationships(package->value(QStringLiteral("word/_rels/document.xml.rels")).data);
+    while (!relationships.atEnd()) {
+        if (relationships.readNext() == QXmlStreamReader::StartElement && relationships.name() == QLatin1String("Relationship")) {
+            target_of.insert(relationships.attributes().value("Id").toString(), relationships.attributes().value("Target").toString());
+        }
+    }
+    QStringList embeds;
+    for (const testing::body_paragraph& paragraph : testing::read_body(*package).paragraphs) embeds += paragraph.embeds;
+    QCOMPARE(embeds.size(), count);
+    for (int page = 0; page < count; ++page) {
+        const QByteArray png = package->value(QStringLiteral("word/") + target_of.value(embeds[page])).data;
+        const QImage shown = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown, worksheet::maze_image(mazes[static_cast<std::size_t>(page)]).convertToFormat(QImage::Format_RGB32));
+    }
 }
 
 void worksheet_test::titles_data() {
