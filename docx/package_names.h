@@ -1,6 +1,6 @@
 // The names by which the parts of a WordprocessingML package refer to one another: part and
-// entry names, relationship ids and targets, and the namespaces. Every name that two places
-// must spell alike is spelled here, once.
+// entry names, relationship ids, types and targets, the namespaces and the heading's style.
+// Every name that two places must spell alike is spelled here, once.
 #pragma once
 
 #include <QByteArray>
