@@ -1,7 +1,7 @@
 // Which pictures of a document are already stored, so that identical pictures are stored once.
 //
-// A picture is found by a hash of its bytes, and only on a matching hash are the bytes
-// compared. To compare, the store keeps the bytes of the pictures it has stored (shared with
+// A picture is found by a hash of its size and last bytes, and only on a matching hash are
+// all its bytes compared. To compare, the store keeps the bytes of the pictures it has stored (shared with
 // the caller's, not copied) up to a budget; a picture that matches one whose bytes it no longer
 // keeps is stored anew, which costs room but is never wrong. Memory beyond that budget grows by
 // a few bytes a picture. Nothing here fails but for std::bad_alloc.
