@@ -2,6 +2,8 @@
 
 #include <QStringEncoder>
 
+#include <algorithm>
+
 #include "docx/package_names.h"
 #include "docx/xml_text.h"
 
