@@ -1,6 +1,8 @@
 #include "docx/body_writer.h"
 
-#include <QXmlStreamWriter>
+#include <QStringEncoder>
+
+#include <algorithm>
 
 #include "docx/package_names.h"
 #include "docx/xml_text.h"
@@ -8,160 +10,159 @@
 namespace docx {
 namespace {
 
-void write_run_text(QXmlStreamWriter& xml, const QString& text) {
+using names::append_number;
+
+// `text` as UTF-8, straight into `out`'s own storage.
+void append_utf8(QByteArray& out, QStringView text) {
+    QStringEncoder utf8(QStringEncoder::Utf8);
+    const qsizetype start = out.size();
+    out.resize(start + utf8.requiredSpace(text.size()));
+    char* end = utf8.appendToBuffer(out.data() + start, text);
+    out.resize(end - out.constData());
+}
+
+// Text made safe by xml_safe_text, escaped for element content or a double-quoted attribute:
+// Qt's escaping, and a tab as a character reference, since a reader turns a bare tab in an
+// attribute into a space.
+void append_escaped(QByteArray& out, QStringView text) {
+    const auto needs_escaping = [](QChar c) { return c == u'<' || c == u'>' || c == u'&' || c == u'"' || c == u'\t'; };
+    if (std::none_of(text.begin(), text.end(), needs_escaping)) {
+        append_utf8(out, text);
+        return;
+    }
+    append_utf8(out, text.toString().toHtmlEscaped().replace(u'\t', QLatin1String("&#9;")));
+}
+
+void append_run_text(QByteArray& out, const QString& text) {
     const QStringList pieces = split_at_tabs(xml_safe_text(text));
     for (qsizetype i = 0; i < pieces.size(); ++i) {
-        if (i > 0) xml.writeEmptyElement(QStringLiteral("w:tab"));
+        if (i > 0) out.append("<w:tab/>");
         if (pieces[i].isEmpty()) continue;
-        xml.writeStartElement(QStringLiteral("w:t"));
-        xml.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
-        xml.writeCharacters(pieces[i]);
-        xml.writeEndElement();
+        out.append("<w:t xml:space=\"preserve\">");
+        append_escaped(out, pieces[i]);
+        out.append("</w:t>");
     }
 }
 
-void write_inline_picture(QXmlStreamWriter& xml, int number, std::int64_t cx, std::int64_t cy, const QString& description) {
-    const QString id = QString::number(number);
-    const QString width = QString::number(cx);
-    const QString height = QString::number(cy);
-    xml.writeStartElement(QStringLiteral("w:drawing"));
-    xml.writeStartElement(QStringLiteral("wp:inline"));
-    for (const char* side : {"distT", "distB", "distL", "distR"}) xml.writeAttribute(QLatin1String(side), QStringLiteral("0"));
-
-    xml.writeEmptyElement(QStringLiteral("wp:extent"));
-    xml.writeAttribute(QStringLiteral("cx"), width);
-    xml.writeAttribute(QStringLiteral("cy"), height);
-    xml.writeEmptyElement(QStringLiteral("wp:docPr"));
-    xml.writeAttribute(QStringLiteral("id"), id);
-    xml.writeAttribute(QStringLiteral("name"), QStringLiteral("Imagen ") + id);
-    if (!description.isEmpty()) xml.writeAttribute(QStringLiteral("descr"), description);
-    xml.writeStartElement(QStringLiteral("wp:cNvGraphicFramePr"));
-    xml.writeEmptyElement(QStringLiteral("a:graphicFrameLocks"));
-    xml.writeAttribute(QStringLiteral("noChangeAspect"), QStringLiteral("1"));
-    xml.writeEndElement();
-
-    xml.writeStartElement(QStringLiteral("a:graphic"));
-    xml.writeStartElement(QStringLiteral("a:graphicData"));
-    xml.writeAttribute(QStringLiteral("uri"), QLatin1String(names::picture_namespace));
-    xml.writeStartElement(QStringLiteral("pic:pic"));
-
-    xml.writeStartElement(QStringLiteral("pic:nvPicPr"));
-    xml.writeEmptyElement(QStringLiteral("pic:cNvPr"));
-    xml.writeAttribute(QStringLiteral("id"), id);
-    xml.writeAttribute(QStringLiteral("name"), names::picture_file_name(number));
-    if (!description.isEmpty()) xml.writeAttribute(QStringLiteral("descr"), description);
-    xml.writeEmptyElement(QStringLiteral("pic:cNvPicPr"));
-    xml.writeEndElement();
-
-    xml.writeStartElement(QStringLiteral("pic:blipFill"));
-    xml.writeEmptyElement(QStringLiteral("a:blip"));
-    xml.writeAttribute(QStringLiteral("r:embed"), names::picture_relationship_id(number));
-    xml.writeStartElement(QStringLiteral("a:stretch"));
-    xml.writeEmptyElement(QStringLiteral("a:fillRect"));
-    xml.writeEndElement();
-    xml.writeEndElement();
-
-    xml.writeStartElement(QStringLiteral("pic:spPr"));
-    xml.writeStartElement(QStringLiteral("a:xfrm"));
-    xml.writeEmptyElement(QStringLiteral("a:off"));
-    xml.writeAttribute(QStringLiteral("x"), QStringLiteral("0"));
-    xml.writeAttribute(QStringLiteral("y"), QStringLiteral("0"));
-    xml.writeEmptyElement(QStringLiteral("a:ext"));
-    xml.writeAttribute(QStringLiteral("cx"), width);
-    xml.writeAttribute(QStringLiteral("cy"), height);
-    xml.writeEndElement();
-    xml.writeStartElement(QStringLiteral("a:prstGeom"));
-    xml.writeAttribute(QStringLiteral("prst"), QStringLiteral("rect"));
-    xml.writeEmptyElement(QStringLiteral("a:avLst"));
-    xml.writeEndElement();
-    xml.writeEndElement();
-
-    xml.writeEndElement();  // pic:pic
-    xml.writeEndElement();  // a:graphicData
-    xml.writeEndElement();  // a:graphic
-    xml.writeEndElement();  // wp:inline
-    xml.writeEndElement();  // w:drawing
+void append_inline_picture(QByteArray& out, int number, std::int64_t cx, std::int64_t cy, const QString& description) {
+    const auto extent = [&out, cx, cy] {
+        out.append(" cx=\"");
+        append_number(out, cx);
+        out.append("\" cy=\"");
+        append_number(out, cy);
+        out.append("\"/>");
+    };
+    // The same id and name for the drawing and its picture: the file it shows may be another
+    // picture's, when the two are identical.
+    const auto names = [&] {
+        out.append(" id=\"");
+        append_number(out, number);
+        out.append("\" name=\"Imagen ");
+        append_number(out, number);
+        out.append('"');
+        if (!description.isEmpty()) {
+            out.append(" descr=\"");
+            append_escaped(out, description);
+            out.append('"');
+        }
+        out.append("/>");
+    };
+    out.append("<w:drawing><wp:inline distT=\"0\" distB=\"0\" distL=\"0\" distR=\"0\"><wp:extent");
+    extent();
+    out.append("<wp:docPr");
+    names();
+    out.append("<wp:cNvGraphicFramePr><a:graphicFrameLocks noChangeAspect=\"1\"/></wp:cNvGraphicFramePr>"
+               "<a:graphic><a:graphicData uri=\"").append(names::picture_namespace).append("\"><pic:pic><pic:nvPicPr><pic:cNvPr");
+    names();
+    out.append("<pic:cNvPicPr/></pic:nvPicPr><pic:blipFill><a:blip r:embed=\"");
+    names::append_picture_relationship_id(out, number);
+    out.append("\"/><a:stretch><a:fillRect/></a:stretch></pic:blipFill>"
+               "<pic:spPr><a:xfrm><a:off x=\"0\" y=\"0\"/><a:ext");
+    extent();
+    out.append("</a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></pic:spPr>"
+               "</pic:pic></a:graphicData></a:graphic></wp:inline></w:drawing>");
 }
 
 // Children of w:sectPr in schema order: pgSz, then pgMar.
-void write_section_properties(QXmlStreamWriter& xml, const page_setup& page) {
-    xml.writeStartElement(QStringLiteral("w:sectPr"));
-    xml.writeEmptyElement(QStringLiteral("w:pgSz"));
-    xml.writeAttribute(QStringLiteral("w:w"), QString::number(page.width_twips));
-    xml.writeAttribute(QStringLiteral("w:h"), QString::number(page.height_twips));
-    xml.writeEmptyElement(QStringLiteral("w:pgMar"));
-    xml.writeAttribute(QStringLiteral("w:top"), QString::number(page.margin_top_twips));
-    xml.writeAttribute(QStringLiteral("w:right"), QString::number(page.margin_right_twips));
-    xml.writeAttribute(QStringLiteral("w:bottom"), QString::number(page.margin_bottom_twips));
-    xml.writeAttribute(QStringLiteral("w:left"), QString::number(page.margin_left_twips));
-    xml.writeAttribute(QStringLiteral("w:header"), QStringLiteral("708"));
-    xml.writeAttribute(QStringLiteral("w:footer"), QStringLiteral("708"));
-    xml.writeAttribute(QStringLiteral("w:gutter"), QStringLiteral("0"));
-    xml.writeEndElement();
+void append_section_properties(QByteArray& out, const page_setup& page) {
+    const auto attribute = [&out](const char* name, int value) {
+        out.append(' ').append(name).append("=\"");
+        append_number(out, value);
+        out.append('"');
+    };
+    out.append("<w:sectPr><w:pgSz");
+    attribute("w:w", page.width_twips);
+    attribute("w:h", page.height_twips);
+    out.append("/><w:pgMar");
+    attribute("w:top", page.margin_top_twips);
+    attribute("w:right", page.margin_right_twips);
+    attribute("w:bottom", page.margin_bottom_twips);
+    attribute("w:left", page.margin_left_twips);
+    out.append(" w:header=\"708\" w:footer=\"708\" w:gutter=\"0\"/></w:sectPr>");
 }
 
 }  // namespace
 
-int write_document_part(QXmlStreamWriter& xml, const document_content& content) {
-    xml.writeStartDocument(QStringLiteral("1.0"), true);
-    xml.writeStartElement(QStringLiteral("w:document"));
-    for (const auto& [name, uri] : names::document_namespaces) xml.writeAttribute(QLatin1String(name), QLatin1String(uri));
-    xml.writeStartElement(QStringLiteral("w:body"));
-    body_writer body(xml);
+int write_document_part(QIODevice& device, const document_content& content) {
+    QByteArray frame("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?><w:document");
+    for (const auto& [name, uri] : names::document_namespaces) frame.append(' ').append(name).append("=\"").append(uri).append('"');
+    frame.append("><w:body>");
+    device.write(frame);
+    body_writer body(device);
     if (content.write_body) content.write_body(body);
-    write_section_properties(xml, content.page);
-    xml.writeEndElement();  // w:body
-    xml.writeEndElement();  // w:document
-    xml.writeEndDocument();
+    frame.clear();
+    append_section_properties(frame, content.page);
+    frame.append("</w:body></w:document>\n");
+    device.write(frame);
     return body.picture_count();
 }
 
-body_writer::body_writer(QXmlStreamWriter& xml) : xml_(xml) {}
+body_writer::body_writer(QIODevice& device) : device_(device) {}
 
-void body_writer::heading(const QString& text, paragraph_format format) { text_paragraph(u"Heading1", text, format); }
+void body_writer::heading(const QString& text, paragraph_format format) { text_paragraph(names::heading_style_id, text, format); }
 
-void body_writer::paragraph(const QString& text, paragraph_format format) { text_paragraph({}, text, format); }
+void body_writer::paragraph(const QString& text, paragraph_format format) { text_paragraph(nullptr, text, format); }
 
 void body_writer::picture_paragraph(pixel_size pixels, std::int64_t width_emu, paragraph_format format,
                                     const QString& description) {
     const int number = ++pictures_;
     const std::int64_t height_emu = pixels.width > 0 ? (width_emu * pixels.height + pixels.width / 2) / pixels.width : 0;
-    xml_.writeStartElement(QStringLiteral("w:p"));
-    paragraph_properties({}, format);
-    xml_.writeStartElement(QStringLiteral("w:r"));
-    write_inline_picture(xml_, number, width_emu, height_emu, xml_safe_text(description));
-    xml_.writeEndElement();
-    xml_.writeEndElement();
+    open_paragraph(nullptr, format);
+    append_inline_picture(paragraph_, number, width_emu, height_emu, xml_safe_text(description));
+    close_paragraph();
 }
 
-void body_writer::text_paragraph(QStringView style, const QString& text, paragraph_format format) {
-    xml_.writeStartElement(QStringLiteral("w:p"));
-    paragraph_properties(style, format);
-    xml_.writeStartElement(QStringLiteral("w:r"));
-    write_run_text(xml_, text);
-    xml_.writeEndElement();
-    xml_.writeEndElement();
+void body_writer::text_paragraph(const char* style, const QString& text, paragraph_format format) {
+    open_paragraph(style, format);
+    append_run_text(paragraph_, text);
+    close_paragraph();
 }
 
-// Children in the order of CT_PPrBase: pStyle, keepNext, pageBreakBefore, bidi, jc.
-void body_writer::paragraph_properties(QStringView style, paragraph_format format) {
-    if (style.isEmpty() && !format.keep_with_next && !format.page_break_before && !format.right_to_left &&
-        format.align == alignment::start) {
-        return;
+// The paragraph's properties, children in the order of CT_PPrBase (pStyle, keepNext, bidi,
+// jc), then the opening of its one run: its properties, and a page break ahead of what it
+// shows. A page break sharing the run with the paragraph's content is the one encoding that
+// every reader tried honours (some ignore w:pageBreakBefore), and never leaves a paragraph of
+// its own behind to spill onto an empty page.
+void body_writer::open_paragraph(const char* style, paragraph_format format) {
+    paragraph_.resize(0);
+    paragraph_.append("<w:p>");
+    if (style || format.keep_with_next || format.right_to_left || format.align != alignment::start) {
+        paragraph_.append("<w:pPr>");
+        if (style) paragraph_.append("<w:pStyle w:val=\"").append(style).append("\"/>");
+        if (format.keep_with_next) paragraph_.append("<w:keepNext/>");
+        if (format.right_to_left) paragraph_.append("<w:bidi/>");
+        if (format.align == alignment::center) paragraph_.append("<w:jc w:val=\"center\"/>");
+        paragraph_.append("</w:pPr>");
     }
-    xml_.writeStartElement(QStringLiteral("w:pPr"));
-    if (!style.isEmpty()) {
-        xml_.writeEmptyElement(QStringLiteral("w:pStyle"));
-        xml_.writeAttribute(QStringLiteral("w:val"), style.toString());
-    }
-    if (format.keep_with_next) xml_.writeEmptyElement(QStringLiteral("w:keepNext"));
-    if (format.page_break_before) xml_.writeEmptyElement(QStringLiteral("w:pageBreakBefore"));
-    if (format.right_to_left) xml_.writeEmptyElement(QStringLiteral("w:bidi"));
-    if (format.align == alignment::center) {
-        xml_.writeEmptyElement(QStringLiteral("w:jc"));
-        xml_.writeAttribute(QStringLiteral("w:val"), QStringLiteral("center"));
-    }
-    xml_.writeEndElement();
+    paragraph_.append("<w:r>");
+    // The run's direction as well as the paragraph's: converters that ignore w:bidi read this one.
+    if (format.right_to_left) paragraph_.append("<w:rPr><w:rtl/></w:rPr>");
+    if (format.page_break_before) paragraph_.append("<w:br w:type=\"page\"/>");
+}
+
+void body_writer::close_paragraph() {
+    paragraph_.append("</w:r></w:p>");
+    device_.write(paragraph_);
 }
 
 }  // namespace docx

@@ -1,26 +1,27 @@
 // The document part: its frame (root, namespaces, section properties) and the paragraphs of
 // its body, written as the caller describes them.
 //
-// Nothing here fails by itself: text is cleaned of what XML cannot carry before it is written,
-// and a writer whose device refuses data records that in QXmlStreamWriter::hasError(), which
-// the package writer checks once the part is complete.
+// The part is written as UTF-8 text from fixed pieces of markup, into which only numbers and
+// the caller's text, cleaned of what XML cannot carry and escaped by Qt, are placed: a page
+// of a worksheet is the same markup with other numbers. Nothing here fails by itself: a
+// device that refuses data keeps that to itself (see gathering_device in the package writer),
+// which the package writer checks once the part is complete.
 #pragma once
 
+#include <QByteArray>
+#include <QIODevice>
 #include <QString>
-#include <QStringView>
 
 #include <cstdint>
 
 #include "docx/document.h"
-
-class QXmlStreamWriter;
 
 namespace docx {
 
 // Emits the paragraphs of the body; handed to document_content::write_body.
 class body_writer {
 public:
-    explicit body_writer(QXmlStreamWriter& xml);
+    explicit body_writer(QIODevice& device);
 
     // A level-1 heading (style "heading 1") holding `text`.
     void heading(const QString& text, paragraph_format format);
@@ -36,16 +37,18 @@ public:
     int picture_count() const { return pictures_; }
 
 private:
-    void text_paragraph(QStringView style, const QString& text, paragraph_format format);
-    void paragraph_properties(QStringView style, paragraph_format format);
+    void text_paragraph(const char* style, const QString& text, paragraph_format format);
+    void open_paragraph(const char* style, paragraph_format format);
+    void close_paragraph();
 
-    QXmlStreamWriter& xml_;
+    QIODevice& device_;
+    QByteArray paragraph_;  // the paragraph being written, reused from one to the next
     int pictures_ = 0;
 };
 
-// Writes the whole document part into `xml`: the root with its namespaces, the body that
+// Writes the whole document part into `device`: the root with its namespaces, the body that
 // content.write_body emits, and the page set-up. Returns the number of pictures placed.
 // An exception from write_body propagates, leaving the part unfinished.
-int write_document_part(QXmlStreamWriter& xml, const document_content& content);
+int write_document_part(QIODevice& device, const document_content& content);
 
 }  // namespace docx

@@ -48,9 +48,9 @@ enum class alignment { start, center };
 
 struct paragraph_format {
     alignment align = alignment::start;
-    bool page_break_before = false;  // the paragraph opens a new page
+    bool page_break_before = false;  // the paragraph opens a new page (a break ahead of its text)
     bool keep_with_next = false;     // never separated from the next paragraph by a page end
-    bool right_to_left = false;      // a paragraph of Hebrew, Arabic...: its ends are swapped
+    bool right_to_left = false;      // Hebrew, Arabic...: the paragraph's ends swapped, its text run right to left
 };
 
 struct pixel_size {
@@ -73,7 +73,7 @@ struct document_content {
     // Emits every paragraph of the body, in order. May throw: nothing is then saved.
     std::function<void(body_writer&)> write_body;
     // The PNG bytes of picture `index`, asked once per picture, in order, after the body.
-    // May throw: nothing is then saved.
+    // Pictures with identical bytes are stored once. May throw: nothing is then saved.
     std::function<QByteArray(int index)> picture_png;
     // Called now and then while the writer works on its own between the callbacks above, which
     // for a long document takes a while: as it writes the relationships of the document part

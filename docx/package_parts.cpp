@@ -26,6 +26,16 @@ private:
     QXmlStreamWriter xml_;
 };
 
+QByteArray relationships_opening() {
+    return QByteArray(xml_declaration) + "<Relationships xmlns=\"" + names::package_relationships_namespace + "\">";
+}
+
+// A part's target as the document part's relationships name it: relative to its folder.
+QByteArrayView relative_to_document(const char* part) {
+    const QByteArrayView name(part);
+    return name.sliced(name.indexOf('/') + 1);
+}
+
 void write_empty_with_value(QXmlStreamWriter& xml, const QString& name, const QString& value) {
     xml.writeEmptyElement(name);
     xml.writeAttribute(QStringLiteral("w:val"), value);
@@ -38,7 +48,7 @@ QByteArray content_types() {
         return QByteArray("<Override PartName=\"/") + part + "\" ContentType=\"" + type + "\"/>";
     };
     return QByteArray(xml_declaration) +
-           "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\">"
+           "<Types xmlns=\"" + names::content_types_namespace + "\">"
            "<Default Extension=\"rels\" ContentType=\"application/vnd.openxmlformats-package.relationships+xml\"/>"
            "<Default Extension=\"xml\" ContentType=\"application/xml\"/>"
            "<Default Extension=\"png\" ContentType=\"image/png\"/>" +
@@ -53,20 +63,31 @@ QByteArray content_types() {
            "</Types>";
 }
 
+void append_relationship(QByteArray& text, QByteArrayView id, QByteArrayView type, QByteArrayView target) {
+    text.append("<Relationship Id=\"").append(id).append("\" Type=\"").append(type).append("\" Target=\"").append(target).append("\"/>");
+}
+
+void append_picture_relationship(QByteArray& text, int number, int media_number) {
+    text.append("<Relationship Id=\"");
+    names::append_picture_relationship_id(text, number);
+    text.append("\" Type=\"").append(names::image_relationship_type).append("\" Target=\"");
+    names::append_media_target(text, media_number);
+    text.append("\"/>");
+}
+
 QByteArray package_relationships() {
-    const auto relationship = [](const char* id, const char* type, const char* target) {
-        return QByteArray("<Relationship Id=\"") + id + "\" Type=\"" + type + "\" Target=\"" + target + "\"/>";
-    };
-    return QByteArray(xml_declaration) + "<Relationships xmlns=\"" + names::package_relationships_namespace + "\">" +
-           relationship("rId1", "http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument",
-                        names::document_part) +
-           relationship("rId2",
-                        "http://schemas.openxmlformats.org/package/2006/relationships/metadata/core-properties",
-                        names::core_properties_part) +
-           relationship("rId3",
-                        "http://schemas.openxmlformats.org/officeDocument/2006/relationships/extended-properties",
-                        names::app_properties_part) +
-           "</Relationships>";
+    QByteArray text = relationships_opening();
+    append_relationship(text, "rId1", names::document_relationship_type, names::document_part);
+    append_relationship(text, "rId2", names::core_properties_relationship_type, names::core_properties_part);
+    append_relationship(text, "rId3", names::app_properties_relationship_type, names::app_properties_part);
+    return text + relationships_closing;
+}
+
+QByteArray document_relationships_head() {
+    QByteArray text = relationships_opening();
+    append_relationship(text, "rIdStyles", names::styles_relationship_type, relative_to_document(names::styles_part));
+    append_relationship(text, "rIdSettings", names::settings_relationship_type, relative_to_document(names::settings_part));
+    return text;
 }
 
 QByteArray core_properties(const document_properties& properties) {
@@ -74,7 +95,7 @@ QByteArray core_properties(const document_properties& properties) {
     QXmlStreamWriter& xml = part.xml();
     xml.writeStartElement(QStringLiteral("cp:coreProperties"));
     xml.writeAttribute(QStringLiteral("xmlns:cp"),
-                       QStringLiteral("http://schemas.openxmlformats.org/package/2006/metadata/core-properties"));
+                       QLatin1String(names::core_properties_namespace));
     xml.writeAttribute(QStringLiteral("xmlns:dc"), QStringLiteral("http://purl.org/dc/elements/1.1/"));
     xml.writeAttribute(QStringLiteral("xmlns:dcterms"), QStringLiteral("http://purl.org/dc/terms/"));
     xml.writeAttribute(QStringLiteral("xmlns:xsi"), QStringLiteral("http://www.w3.org/2001/XMLSchema-instance"));
@@ -95,7 +116,7 @@ QByteArray app_properties(const document_properties& properties) {
     xml_part part;
     QXmlStreamWriter& xml = part.xml();
     xml.writeStartElement(QStringLiteral("Properties"));
-    xml.writeDefaultNamespace(QStringLiteral("http://schemas.openxmlformats.org/officeDocument/2006/extended-properties"));
+    xml.writeDefaultNamespace(QLatin1String(names::app_properties_namespace));
     xml.writeTextElement(QStringLiteral("Application"), xml_safe_text(properties.application));
     xml.writeEndElement();
     return part.finish();
@@ -143,7 +164,7 @@ QByteArray styles(const document_properties& properties) {
     // Word and LibreOffice recognise their built-in level-1 heading by the name "heading 1".
     xml.writeStartElement(QStringLiteral("w:style"));
     xml.writeAttribute(QStringLiteral("w:type"), QStringLiteral("paragraph"));
-    xml.writeAttribute(QStringLiteral("w:styleId"), QStringLiteral("Heading1"));
+    xml.writeAttribute(QStringLiteral("w:styleId"), QLatin1String(names::heading_style_id));
     write_empty_with_value(xml, QStringLiteral("w:name"), QStringLiteral("heading 1"));
     write_empty_with_value(xml, QStringLiteral("w:basedOn"), QStringLiteral("Normal"));
     write_empty_with_value(xml, QStringLiteral("w:next"), QStringLiteral("Normal"));

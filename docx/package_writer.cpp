@@ -1,14 +1,15 @@
 #include "docx/package_writer.h"
 
-#include <QXmlStreamWriter>
 #include <quazip/quazip.h>
 #include <quazip/quazipfile.h>
 #include <zlib.h>
 
 #include <optional>
+#include <vector>
 
 #include "docx/body_writer.h"
 #include "docx/abandonable_device.h"
+#include "docx/media_store.h"
 #include "docx/package_names.h"
 #include "docx/package_parts.h"
 #include "docx/save_with_calls.h"
@@ -42,7 +43,7 @@ public:
     void open_entry(const QString& name, compression method) {
         entry_.emplace(&zip_);
         const bool deflate = method == compression::deflated;
-        if (!entry_->open(QIODevice::WriteOnly, QuaZipNewInfo(name), nullptr, 0, deflate ? Z_DEFLATED : 0,
+        if (!entry_->open(QIODevice::WriteOnly, entry_info(name), nullptr, 0, deflate ? Z_DEFLATED : 0,
                           deflate ? xml_deflate_level : 0)) {
             fail(label_, reason());
         }
@@ -75,44 +76,72 @@ public:
 private:
     // The device's own account of a failure is the most useful; zip errors carry no text.
     QString reason() const { return device_.failure_reason(); }
+    // Every entry is dated when the package was begun: asking the clock for each would have the
+    // C library look at the time zone's file for every picture.
+    QuaZipNewInfo entry_info(const QString& name) const {
+        QuaZipNewInfo info = dated_;
+        info.name = name;
+        return info;
+    }
 
     abandonable_device& device_;
     QString label_;
     QuaZip zip_;
+    QuaZipNewInfo dated_{QString()};
     std::optional<QuaZipFile> entry_;  // declared after zip_: closed before it
 };
 
 
-// A part's target as the document part's relationships name it: relative to its folder.
-QString relative_to_document(const char* part) {
-    const QString name = QLatin1String(part);
-    return name.mid(name.indexOf(u'/') + 1);
-}
+// Hands what is written to it on to `inner` in pieces of at least 64 KiB, and the rest when
+// asked to: the zip library pays for every write (a checksum, a deflate call), and the
+// document part comes a paragraph at a time. Once `inner` refuses a piece, every later write
+// is dropped and pass_on answers false.
+class gathering_device : public QIODevice {
+public:
+    explicit gathering_device(QIODevice& inner) : inner_(inner) {
+        gathered_.reserve(piece + piece / 4);
+        open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    }
 
-// The document part's relationships, one a picture: written as plain text in pieces rather
-// than through an XML writer, since a long worksheet has hundreds of thousands of them and
-// every name is ASCII that needs no escaping. `working` hears of the writer now and then.
-void write_document_relationships(zip_package& zip, int pictures, const document_content& content) {
+    // Writes out what is gathered; false when `inner` refused this or an earlier piece.
+    bool pass_on() {
+        if (!refused_ && !gathered_.isEmpty()) refused_ = inner_.write(gathered_) != gathered_.size();
+        gathered_.resize(0);
+        return !refused_;
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 length) override {
+        if (refused_) return -1;
+        gathered_.append(data, length);
+        if (gathered_.size() >= piece && !pass_on()) return -1;
+        return length;
+    }
+
+private:
+    static constexpr qsizetype piece = 64 * 1024;
+    QIODevice& inner_;
+    QByteArray gathered_;
+    bool refused_ = false;
+};
+
+// The document part's relationships, one a picture, each to the media file that holds its
+// picture (`media_of`, by picture), written in pieces: a long worksheet has hundreds of
+// thousands of them. `working` hears of the writer now and then.
+void write_document_relationships(zip_package& zip, const std::vector<int>& media_of, const document_content& content) {
     zip.open_entry(QLatin1String(names::document_relationships_part), compression::deflated);
-    QByteArray text = QByteArrayLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>") +
-                      "<Relationships xmlns=\"" + names::package_relationships_namespace + "\">";
-    const auto relationship = [&text](const QString& id, const char* type, const QString& target) {
-        text += "<Relationship Id=\"" + id.toLatin1() + "\" Type=\"" + type + "\" Target=\"" + target.toLatin1() + "\"/>";
-    };
-    relationship(QStringLiteral("rIdStyles"), "http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles",
-                 relative_to_document(names::styles_part));
-    relationship(QStringLiteral("rIdSettings"), "http://schemas.openxmlformats.org/officeDocument/2006/relationships/settings",
-                 relative_to_document(names::settings_part));
+    QByteArray text = parts::document_relationships_head();
     constexpr qsizetype piece = 64 * 1024;
-    for (int number = 1; number <= pictures; ++number) {
-        relationship(names::picture_relationship_id(number), names::image_relationship_type, names::media_target(number));
+    for (std::size_t index = 0; index < media_of.size(); ++index) {
+        parts::append_picture_relationship(text, static_cast<int>(index) + 1, media_of[index]);
         if (text.size() >= piece) {
             zip.write_entry_data(text);
-            text.clear();
+            text.resize(0);
             if (content.working) content.working(save_phase::relationships);
         }
     }
-    text += "</Relationships>\n";
+    text += parts::relationships_closing;
     zip.write_entry_data(text);
     zip.close_entry();
 }
@@ -130,16 +159,24 @@ void write_parts(zip_package& zip, const document_content& content) {
     {
         // Written into its entry as it is produced; the entry fails if the writer could not write.
         zip.open_entry(QLatin1String(names::document_part), compression::deflated);
-        QXmlStreamWriter xml(&zip.entry_device());
-        pictures = write_document_part(xml, content);
-        zip.fail_if(xml.hasError());
+        gathering_device gathered(zip.entry_device());
+        pictures = write_document_part(gathered, content);
+        zip.fail_if(!gathered.pass_on());
         zip.close_entry();
     }
-    write_document_relationships(zip, pictures, content);
-    // PNG data is already compressed: stored entries cost nothing to write or to read.
+    // PNG data is already compressed: stored entries cost nothing to write or to read. A
+    // picture identical to an earlier one is not stored again; its relationship, written once
+    // every picture is known, names the earlier one's file.
+    std::vector<int> media_of;
+    media_of.reserve(static_cast<std::size_t>(pictures));
+    media_store media;
     for (int index = 0; index < pictures; ++index) {
-        zip.add_entry(names::media_entry(index + 1), content.picture_png(index), compression::stored);
+        const QByteArray png = content.picture_png(index);
+        const media_store::placement placed = media.place(png);
+        if (placed.is_new) zip.add_entry(names::media_entry(placed.media_number), png, compression::stored);
+        media_of.push_back(placed.media_number);
     }
+    write_document_relationships(zip, media_of, content);
     if (content.working) content.working(save_phase::completing);
     zip.finish();
 }

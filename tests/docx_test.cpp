@@ -9,14 +9,16 @@
 
 #include "docx/body_writer.h"
 #include "docx/document.h"
+#include "docx/media_store.h"
 #include "docx/package_writer.h"
 #include "support/package_reader.h"
 
 namespace {
 
-QByteArray one_pixel_png() {
+// A picture of one pixel, of a colour of its own for each `shade`.
+QByteArray one_pixel_png(int shade = 0) {
     QImage image(1, 1, QImage::Format_RGB32);
-    image.fill(Qt::white);
+    image.fill(QColor::fromRgb(255 - shade % 256, 255 - shade / 256 % 256, 255));
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
@@ -32,10 +34,10 @@ docx::document_content sample(int pictures, docx::pixel_size pixels = {1, 1}) {
         body.heading(QStringLiteral("Prueba"), {.align = docx::alignment::center});
         for (int i = 0; i < pictures; ++i) {
             body.paragraph(QStringLiteral("Página %1").arg(i + 1), {.page_break_before = i > 0, .keep_with_next = true});
-            body.picture_paragraph(pixels, 6 * docx::emu_per_inch, {.align = docx::alignment::center}, QStringLiteral("Imagen & <prueba>"));
+            body.picture_paragraph(pixels, 6 * docx::emu_per_inch, {.align = docx::alignment::center}, QStringLiteral("Imagen & <prueba>\t\"1\""));
         }
     };
-    content.picture_png = [](int) { return one_pixel_png(); };
+    content.picture_png = [](int index) { return one_pixel_png(index); };
     return content;
 }
 
@@ -58,18 +60,18 @@ QStringList attribute_values(const QByteArray& xml, const QString& element, cons
     return values;
 }
 
-// The names of every paragraph property of a document part, in order.
-QStringList paragraph_property_names(const QByteArray& xml) {
+// The names of every paragraph property (or, with "w:rPr", run property) of a document part, in order.
+QStringList property_names(const QByteArray& xml, QLatin1String properties = QLatin1String("w:pPr")) {
     QStringList names;
     QXmlStreamReader reader(xml);
     bool in_properties = false;
     while (!reader.atEnd()) {
         reader.readNext();
-        if (reader.isStartElement() && reader.qualifiedName() == QLatin1String("w:pPr")) {
+        if (reader.isStartElement() && reader.qualifiedName() == properties) {
             in_properties = true;
         } else if (reader.isStartElement() && in_properties) {
             names << reader.qualifiedName().toString();
-        } else if (reader.isEndElement() && reader.qualifiedName() == QLatin1String("w:pPr")) {
+        } else if (reader.isEndElement() && reader.qualifiedName() == properties) {
             in_properties = false;
         }
     }
@@ -107,10 +109,15 @@ private slots:
     void right_to_left_paragraphs_data();
     void right_to_left_paragraphs();
     void paragraph_properties_in_schema_order();
+    void page_breaks_open_their_paragraph_data();
+    void page_breaks_open_their_paragraph();
     void picture_height_keeps_proportions_data();
     void picture_height_keeps_proportions();
     void refused_write_is_a_save_error_data();
     void refused_write_is_a_save_error();
+    void identical_pictures_are_stored_once_data();
+    void identical_pictures_are_stored_once();
+    void the_store_compares_only_what_it_keeps();
     void the_writer_reports_while_it_works_alone();
     void a_given_up_package_is_not_finished();
 };
@@ -124,7 +131,7 @@ void docx_test::package_has_every_part_once() {
         // PNG data is stored as it is; every XML part is deflated.
         QCOMPARE(it->method, it.key().endsWith(QLatin1String(".png")) ? 0 : 8);
     }
-    QCOMPARE(package.value("word/media/image2.png").data, one_pixel_png());
+    QCOMPARE(package.value("word/media/image2.png").data, one_pixel_png(1));
     // Every part but the relationships and the PNGs has its own content type.
     const QStringList overridden =
         attribute_values(package.value("[Content_Types].xml").data, QStringLiteral("Override"), QStringLiteral("PartName"));
@@ -161,39 +168,50 @@ void docx_test::names_tie_up() {
     QCOMPARE(targets.filter(QStringLiteral("media/")).size(), pictures);
     QCOMPARE(QSet<QString>(ids.cbegin(), ids.cend()).size(), ids.size());
 
-    // Drawing ids are unique and positive, and each picture's name is its file's.
+    // Drawing ids are unique and positive, and a drawing and its picture share id and name.
     const QStringList drawing_ids = attribute_values(body, QStringLiteral("wp:docPr"), QStringLiteral("id"));
     QCOMPARE(QSet<QString>(drawing_ids.cbegin(), drawing_ids.cend()).size(), pictures);
     for (const QString& id : drawing_ids) QVERIFY(id.toInt() > 0);
-    const QStringList names = attribute_values(body, QStringLiteral("pic:cNvPr"), QStringLiteral("name"));
-    for (int i = 0; i < pictures; ++i) QVERIFY(targets.contains(QStringLiteral("media/") + names.value(i)));
+    QCOMPARE(attribute_values(body, QStringLiteral("pic:cNvPr"), QStringLiteral("id")), drawing_ids);
+    QCOMPARE(attribute_values(body, QStringLiteral("pic:cNvPr"), QStringLiteral("name")),
+             attribute_values(body, QStringLiteral("wp:docPr"), QStringLiteral("name")));
 }
 
 void docx_test::pictures_are_described() {
-    // What screen readers and converters say for a picture; markup in it is only text.
+    // What screen readers and converters say for a picture; markup in it is only text, and a
+    // tab stays a tab (a bare one in an attribute would be read as a space).
     const QByteArray body = written(sample(2)).value("word/document.xml").data;
-    QCOMPARE(attribute_values(body, QStringLiteral("wp:docPr"), QStringLiteral("descr")),
-             (QStringList{"Imagen & <prueba>", "Imagen & <prueba>"}));
-    QCOMPARE(attribute_values(body, QStringLiteral("pic:cNvPr"), QStringLiteral("descr")),
-             (QStringList{"Imagen & <prueba>", "Imagen & <prueba>"}));
+    const QString description = QStringLiteral("Imagen & <prueba>\t\"1\"");
+    QCOMPARE(attribute_values(body, QStringLiteral("wp:docPr"), QStringLiteral("descr")), (QStringList{description, description}));
+    QCOMPARE(attribute_values(body, QStringLiteral("pic:cNvPr"), QStringLiteral("descr")), (QStringList{description, description}));
 }
 
 void docx_test::right_to_left_paragraphs_data() {
     QTest::addColumn<bool>("right_to_left");
     QTest::addColumn<QStringList>("properties");
-    QTest::newRow("left to right") << false << QStringList{"w:jc"};
-    QTest::newRow("right to left") << true << QStringList{"w:bidi", "w:jc"};
+    QTest::addColumn<QStringList>("run_properties");
+    QTest::newRow("left to right") << false << QStringList{"w:jc"} << QStringList{};
+    // The paragraph's direction for office suites, its run's for converters that ignore it.
+    QTest::newRow("right to left") << true << QStringList{"w:bidi", "w:jc"} << QStringList{"w:rtl"};
 }
 
 void docx_test::right_to_left_paragraphs() {
     QFETCH(bool, right_to_left);
     QFETCH(QStringList, properties);
+    QFETCH(QStringList, run_properties);
     docx::document_content content = sample(0);
     content.write_body = [right_to_left](docx::body_writer& body) {
-        body.paragraph(QStringLiteral("!מבוך"), {.align = docx::alignment::center, .right_to_left = right_to_left});
+        body.heading(QStringLiteral("!מבוך"), {.align = docx::alignment::center, .right_to_left = right_to_left});
+        body.paragraph(QStringLiteral("!מבוך\tב"), {.page_break_before = true, .right_to_left = right_to_left});
     };
     const QByteArray xml = written(content).value("word/document.xml").data;
-    QCOMPARE(paragraph_property_names(xml), properties);
+    QCOMPARE(property_names(xml), QStringList{"w:pStyle"} + properties + properties.mid(0, properties.size() - 1));
+    // One run a paragraph, its properties first; the text itself is unchanged, with nothing invisible added.
+    QCOMPARE(property_names(xml, QLatin1String("w:rPr")), run_properties + run_properties);
+    QVERIFY(xml.contains(right_to_left ? "<w:r><w:rPr><w:rtl/></w:rPr><w:br w:type=\"page\"/>" : "<w:r><w:br w:type=\"page\"/>"));
+    const testing::document_body body = testing::read_body(xml);
+    QCOMPARE(body.paragraphs[0].text, QStringLiteral("!מבוך"));
+    QCOMPARE(body.paragraphs[1].text, QStringLiteral("!מבוך\tב"));
 }
 
 void docx_test::paragraph_properties_in_schema_order() {
@@ -205,7 +223,39 @@ void docx_test::paragraph_properties_in_schema_order() {
     };
     const QByteArray xml = written(content).value("word/document.xml").data;
     // Only the first paragraph has properties, in the order of the schema.
-    QCOMPARE(paragraph_property_names(xml), (QStringList{"w:pStyle", "w:keepNext", "w:pageBreakBefore", "w:jc"}));
+    QCOMPARE(property_names(xml), (QStringList{"w:pStyle", "w:keepNext", "w:jc"}));
+}
+
+void docx_test::page_breaks_open_their_paragraph_data() {
+    QTest::addColumn<bool>("picture");
+    QTest::newRow("a text paragraph") << false;
+    QTest::newRow("a picture paragraph") << true;
+}
+
+void docx_test::page_breaks_open_their_paragraph() {
+    // The break is the first child of the paragraph's one run, which also carries what it shows:
+    // some readers ignore w:pageBreakBefore, and a run of nothing but a break can spill into a
+    // page of its own.
+    QFETCH(bool, picture);
+    docx::document_content content = sample(0);
+    content.write_body = [picture](docx::body_writer& body) {
+        body.paragraph(QStringLiteral("antes"), {});
+        if (picture) {
+            body.picture_paragraph({1, 1}, docx::emu_per_inch, {.page_break_before = true}, QString());
+        } else {
+            body.paragraph(QStringLiteral("después"), {.page_break_before = true});
+        }
+    };
+    const QByteArray xml = written(content).value("word/document.xml").data;
+    QVERIFY(!xml.contains("pageBreakBefore"));
+    QVERIFY2(xml.contains(picture ? "<w:p><w:r><w:br w:type=\"page\"/><w:drawing>"
+                                  : "<w:p><w:r><w:br w:type=\"page\"/><w:t xml:space=\"preserve\">después</w:t></w:r></w:p>"),
+             xml.constData());
+    const testing::document_body body = testing::read_body(xml);
+    QCOMPARE(body.paragraphs.size(), std::size_t{2});
+    QVERIFY(!body.paragraphs[0].page_break_before);
+    QVERIFY(body.paragraphs[1].page_break_before);
+    QCOMPARE(body.paragraphs[1].page_breaks, 1);
 }
 
 void docx_test::picture_height_keeps_proportions_data() {
@@ -248,6 +298,53 @@ void docx_test::refused_write_is_a_save_error() {
         QCOMPARE(QString::fromStdString(failure.what()),
                  QStringLiteral("no se pudo escribir 'prueba.docx': fallo provocado"));
     }
+}
+
+void docx_test::identical_pictures_are_stored_once_data() {
+    QTest::addColumn<QList<int>>("shades");  // each picture's, in order
+    QTest::addColumn<int>("stored");
+    QTest::newRow("all different") << QList<int>{0, 1, 2} << 3;
+    QTest::newRow("all the same") << QList<int>{5, 5, 5, 5} << 1;
+    QTest::newRow("two taking turns") << QList<int>{1, 2, 1, 2, 1} << 2;
+    QTest::newRow("the first again, last") << QList<int>{0, 1, 2, 0} << 3;
+}
+
+void docx_test::identical_pictures_are_stored_once() {
+    QFETCH(QList<int>, shades);
+    QFETCH(int, stored);
+    docx::document_content content = sample(static_cast<int>(shades.size()));
+    content.picture_png = [&shades](int index) { return one_pixel_png(shades[index]); };
+    const auto package = written(content);
+    QCOMPARE(package.keys().filter(QStringLiteral("word/media/")).size(), stored);
+
+    // Every picture's relationship leads to a file of its own bytes.
+    const QByteArray relationships = package.value("word/_rels/document.xml.rels").data;
+    const QStringList ids = attribute_values(relationships, QStringLiteral("Relationship"), QStringLiteral("Id"));
+    const QStringList targets = attribute_values(relationships, QStringLiteral("Relationship"), QStringLiteral("Target"));
+    const QStringList embeds = attribute_values(package.value("word/document.xml").data, QStringLiteral("a:blip"), QStringLiteral("r:embed"));
+    QCOMPARE(embeds.size(), shades.size());
+    for (qsizetype i = 0; i < shades.size(); ++i) {
+        const QString target = targets.value(ids.indexOf(embeds[i]));
+        QCOMPARE(package.value(QStringLiteral("word/") + target).data, one_pixel_png(shades[i]));
+    }
+}
+
+void docx_test::the_store_compares_only_what_it_keeps() {
+    // Past its budget the store keeps no bytes to compare with: a repeat of a picture it did
+    // not keep is stored again rather than taken on its hash alone.
+    const QByteArray a = one_pixel_png(1);
+    const QByteArray b = one_pixel_png(2);
+    docx::media_store store(a.size());
+    const auto placed = [&store](const QByteArray& png) {
+        const docx::media_store::placement p = store.place(png);
+        return QStringLiteral("%1%2").arg(p.media_number).arg(p.is_new ? "+" : "");
+    };
+    QCOMPARE(placed(a), QStringLiteral("1+"));
+    QCOMPARE(placed(b), QStringLiteral("2+"));  // beyond the budget: not kept
+    QCOMPARE(placed(a), QStringLiteral("1"));
+    QCOMPARE(placed(b), QStringLiteral("3+"));
+    QCOMPARE(placed(QByteArray(a)), QStringLiteral("1"));  // equal bytes, not the same array
+    QCOMPARE(store.stored_count(), 3);
 }
 
 void docx_test::the_writer_reports_while_it_works_alone() {

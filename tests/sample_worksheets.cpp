@@ -1,7 +1,8 @@
 // Writes a few worksheets on purpose for the document checks that CI runs on them:
 //   sample_worksheets FOLDER
 // One of 3 pages with the default title, one whose title has every kind of text the writer
-// must encode, and the smallest and largest maze sizes. Prints each path; exits 1 on failure.
+// must encode, one with a Hebrew title, and the smallest and largest maze sizes (six pages of
+// the smallest, whose pictures repeat and are shared). Prints each path; exits 1 on failure.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -35,7 +36,7 @@ int main(int argc, char** argv) {
         {"tres-paginas.docx", QStringLiteral("Ayuda al pez a llegar al agua"), 3, 21},
         {"titulo-especial.docx", QStringLiteral("¡Tom & Jerry <b>\"'</b>!\tÍñigo 🐟 \x01 línea\nsiguiente"), 2, 21},
         {"titulo-hebreo.docx", QStringLiteral("מבוך לילדים!"), 1, 21},
-        {"mas-pequeno.docx", QStringLiteral("Cinco por cinco"), 1, 5},
+        {"mas-pequeno.docx", QStringLiteral("Cinco por cinco"), 6, 5},
         {"mas-grande.docx", QStringLiteral("Cincuenta y uno"), 2, 51},
     };
     for (const sample& s : samples) {

@@ -2,11 +2,18 @@
 // breaks and pictures, titles of every kind, and the stages it reports on the way.
 #include <QBuffer>
 #include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QXmlStreamReader>
+
+#include <algorithm>
 
 #include "support/fixtures.h"
+#include "support/maze_image.h"
 #include "support/package_reader.h"
+#include "worksheet/maze_picture.h"
 #include "worksheet/worksheet_document.h"
 
 using testing::some_mazes;
@@ -32,6 +39,8 @@ class worksheet_test : public QObject {
 private slots:
     void pages_data();
     void pages();
+    void each_page_shows_its_own_maze_data();
+    void each_page_shows_its_own_maze();
     void titles_data();
     void titles();
     void stages_are_reported_in_order();
@@ -58,7 +67,7 @@ void worksheet_test::pages() {
     QCOMPARE(heading.style, QStringLiteral("Heading1"));
     QCOMPARE(heading.text, QStringLiteral("Ayuda al pez"));
     QCOMPARE(heading.justification, QStringLiteral("center"));
-    QVERIFY(!heading.page_break_before);
+    QCOMPARE(heading.page_breaks, 0);
     for (int page = 1; page <= count; ++page) {
         const auto& label = body.paragraphs[static_cast<std::size_t>(2 * page - 1)];
         const auto& picture = body.paragraphs[static_cast<std::size_t>(2 * page)];
@@ -66,11 +75,12 @@ void worksheet_test::pages() {
         QCOMPARE(label.style, QString());
         QCOMPARE(label.justification, QStringLiteral("center"));
         QCOMPARE(label.page_break_before, page > 1);
+        QCOMPARE(label.page_breaks, page > 1 ? 1 : 0);
         QCOMPARE(picture.pictures, 1);
         QCOMPARE(picture.descriptions, QStringList{QStringLiteral("Laberinto de 21 × 21 casillas, página %1 de %2").arg(page).arg(count)});
         QCOMPARE(picture.extents, QStringList{QStringLiteral("5486400 x 5486400")});  // 6 x 6 in
         QCOMPARE(picture.justification, QStringLiteral("center"));
-        QVERIFY(!picture.page_break_before);
+        QCOMPARE(picture.page_breaks, 0);
         QVERIFY(picture.text.isEmpty());
 
         const auto media = package->value(QStringLiteral("word/media/image%1.png").arg(page));
@@ -80,6 +90,42 @@ void worksheet_test::pages() {
     QCOMPARE(package->keys().filter(QStringLiteral("word/media/")).size(), count);
     QCOMPARE(package->value(QStringLiteral("word/document.xml")).method, 8);  // deflated
     QVERIFY(package->value(QStringLiteral("docProps/core.xml")).data.contains("<dc:title>Ayuda al pez</dc:title>"));
+}
+
+void worksheet_test::each_page_shows_its_own_maze_data() {
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("count");
+    QTest::newRow("5 x 5: four possible mazes, so repeats") << 5 << 12;
+    QTest::newRow("21 x 21: all different") << 21 << 3;
+}
+
+void worksheet_test::each_page_shows_its_own_maze() {
+    QFETCH(int, size);
+    QFETCH(int, count);
+    const std::vector<maze::maze_grid> mazes = some_mazes(count, size, size);
+    const auto package = testing::read_package_bytes(worksheet_bytes(mazes, QStringLiteral("T")));
+    QVERIFY(package);
+    // A picture is stored once however many pages show it.
+    qsizetype distinct = 0;
+    for (auto maze = mazes.cbegin(); maze != mazes.cend(); ++maze) distinct += std::find(mazes.cbegin(), maze, *maze) == maze;
+    QVERIFY(size > 5 || distinct < count);  // the row shows repeats where it means to
+    QCOMPARE(package->keys().filter(QStringLiteral("word/media/")).size(), distinct);
+
+    QMap<QString, QString> target_of;
+    QXmlStreamReader relationships(package->value(QStringLiteral("word/_rels/document.xml.rels")).data);
+    while (!relationships.atEnd()) {
+        if (relationships.readNext() == QXmlStreamReader::StartElement && relationships.name() == QLatin1String("Relationship")) {
+            target_of.insert(relationships.attributes().value("Id").toString(), relationships.attributes().value("Target").toString());
+        }
+    }
+    QStringList embeds;
+    for (const testing::body_paragraph& paragraph : testing::read_body(*package).paragraphs) embeds += paragraph.embeds;
+    QCOMPARE(embeds.size(), count);
+    for (int page = 0; page < count; ++page) {
+        const QByteArray png = package->value(QStringLiteral("word/") + target_of.value(embeds[page])).data;
+        const QImage shown = QImage::fromData(png, "PNG").convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown, testing::maze_image(mazes[static_cast<std::size_t>(page)]).convertToFormat(QImage::Format_RGB32));
+    }
 }
 
 void worksheet_test::titles_data() {
@@ -122,6 +168,18 @@ void worksheet_test::titles() {
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("laberinto.docx"));
     QVERIFY(testing::write_file(path, bytes));
+    // A converter that ignores a paragraph's direction (pandoc) still reads its run's.
+    const QString pandoc = QStandardPaths::findExecutable(QStringLiteral("pandoc"));
+    if (!pandoc.isEmpty()) {
+        QProcess convert;
+        convert.start(pandoc, {QStringLiteral("-f"), QStringLiteral("docx"), QStringLiteral("-t"), QStringLiteral("html"), path});
+        QVERIFY(convert.waitForFinished(60000) && convert.exitCode() == 0);
+        const QString html = QString::fromUtf8(convert.readAllStandardOutput());
+        const QString first_heading = html.section(QStringLiteral("</h1>"), 0, 0);
+        QVERIFY2(first_heading.startsWith(QStringLiteral("<h1")), qPrintable(html));
+        QCOMPARE(first_heading.contains(QStringLiteral("dir=\"rtl\"")), right_to_left);
+        QVERIFY(!html.section(QStringLiteral("</h1>"), 1).contains(QStringLiteral("dir=")));
+    }
     const testing::docx_check check = testing::check_docx(path);
     if (check.result == testing::docx_check::outcome::not_run) {
         if (testing::docx_checker_required()) QFAIL(qPrintable(check.report));

@@ -47,11 +47,11 @@ docx::document_content worksheet_content(const std::vector<maze::maze_grid>& maz
         report_progress(progress, work_stage::drawing_pictures, index + 1, pages);
         return png;
     };
-    // The relationships of the pictures are the last of the pages' text: the label stays at
-    // "N de N" while they are written, and the window stays alive.
+    // The relationships of the pictures are written once every picture is: the label stays at
+    // the last picture's "N de N" while they are, and the window stays alive.
     content.working = [&progress, pages](docx::save_phase phase) {
         switch (phase) {
-            case docx::save_phase::relationships: report_progress(progress, work_stage::writing_pages, pages, pages); break;
+            case docx::save_phase::relationships: report_progress(progress, work_stage::drawing_pictures, pages, pages); break;
             case docx::save_phase::completing: report_progress(progress, work_stage::finishing, 0, 1); break;
             case docx::save_phase::writing_to_disk: report_progress(progress, work_stage::writing_to_disk, 0, 1); break;
         }

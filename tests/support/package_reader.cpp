@@ -72,6 +72,10 @@ document_body read_body(const QByteArray& document_xml) {
             current->justification = attribute("w:val");
         } else if (name == QLatin1String("w:pageBreakBefore")) {
             current->page_break_before = true;
+        } else if (name == QLatin1String("w:br") && attribute("w:type") == QLatin1String("page")) {
+            // A break ahead of everything the paragraph shows opens it on a new page.
+            if (current->text.isEmpty() && current->pictures == 0) current->page_break_before = true;
+            ++current->page_breaks;
         } else if (name == QLatin1String("w:bidi")) {
             current->right_to_left = true;
         } else if (name == QLatin1String("wp:docPr")) {

@@ -25,7 +25,8 @@ struct body_paragraph {
     QString style;     // w:pStyle, empty for Normal
     QString text;      // w:t text, a w:tab as "\t"
     QString justification;
-    bool page_break_before = false;
+    bool page_break_before = false;  // w:pageBreakBefore, or a page break ahead of its text
+    int page_breaks = 0;             // w:br of type page
     bool right_to_left = false;  // w:bidi
     int pictures = 0;
     QStringList descriptions;  // descr of each wp:docPr

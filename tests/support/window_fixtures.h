@@ -25,8 +25,12 @@ inline void type_into(QLineEdit* field, const QString& text) {
 
 // The pages of the worksheet in the current folder, or 0 when there is none.
 inline int saved_pages() {
+    // Counted by the pictures placed: identical pictures share one media file.
     const auto package = read_package(QStringLiteral("laberinto.docx"));
-    return package ? static_cast<int>(package->keys().filter(QStringLiteral("word/media/")).size()) : 0;
+    if (!package) return 0;
+    int pictures = 0;
+    for (const body_paragraph& paragraph : read_body(*package).paragraphs) pictures += paragraph.pictures;
+    return pictures;
 }
 
 }  // namespace testing
