@@ -1,0 +1,60 @@
+// What each stage of a long request costs, as the progress bar's weights are set from:
+//   stage_costs PAGES SIZE   a request of PAGES pages of SIZE x SIZE, into a temporary folder
+// The time between two progress reports counts for the stage of the later one; the pages'
+// text reported again after the pictures (the writer's relationships) counts on its own.
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/request_handler.h"
+
+using worksheet::work_stage;
+
+int main(int argc, char** argv) {
+    QCoreApplication application(argc, argv);
+    const long pages = argc > 1 ? std::atol(argv[1]) : 3000;
+    const int size = argc > 2 ? std::atoi(argv[2]) : 51;
+    QTemporaryDir folder;
+    QDir::setCurrent(folder.path());
+
+    enum { mazes, text, pictures, relationships, finishing, rows };
+    std::array<qint64, rows> spent{};  // nanoseconds
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    bool pictures_begun = false;
+    const worksheet::progress_callback progress = [&](work_stage stage, std::int64_t, std::int64_t) {
+        const qint64 now = clock.nsecsElapsed();
+        int row = finishing;
+        switch (stage) {
+            case work_stage::generating_mazes: row = mazes; break;
+            case work_stage::writing_pages: row = pictures_begun ? relationships : text; break;
+            case work_stage::drawing_pictures: row = pictures; pictures_begun = true; break;
+            case work_stage::finishing: row = finishing; break;
+        }
+        spent[static_cast<std::size_t>(row)] += now - last;
+        last = now;
+        return true;
+    };
+    worksheet::desktop_services quiet{[](auto, const auto&, const auto&) {}, [](const auto&, const auto&) {},
+                                      [](const QString& line) { std::printf("%s\n", qPrintable(line)); }};
+    const app::field_values fields{QStringLiteral("Ayuda al pez a llegar al agua"), QString::number(pages),
+                                   QString::number(size), QString::number(size)};
+    app::handle_generate_request(fields, app::standard_services(quiet), progress);
+    spent[finishing] += clock.nsecsElapsed() - last;  // from the last report to the end
+
+    qint64 total = 0;
+    for (const qint64 t : spent) total += t;
+    const char* names[] = {"mazes", "pages", "pictures", "relationships", "finishing"};
+    std::printf("%ld pages of %dx%d in %.2f s\n", pages, size, size, static_cast<double>(total) / 1e9);
+    for (std::size_t row = 0; row < rows; ++row) {
+        std::printf("  %-13s %8.1f ms  %5.1f %%\n", names[row], static_cast<double>(spent[row]) / 1e6,
+                    100.0 * static_cast<double>(spent[row]) / static_cast<double>(total));
+    }
+    return 0;
+}
