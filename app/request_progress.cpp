@@ -114,8 +114,8 @@ bool request_progress::report(work_stage stage, std::int64_t done, std::int64_t 
         return !cancelled_;
     }
     if (!dialog_) show_dialog(total);
-    // The writer may report an earlier stage again once a later one has begun (the pages'
-    // relationships, written after their pictures): a sign of life, not a step back.
+    // A report of a stage that has already given way to a later one is a sign of life, not a
+    // step back: the bar and its text stay where they are.
     if (stage >= furthest_stage_) {
         furthest_stage_ = stage;
         bar_value_ = std::max(bar_value_, static_cast<int>(request_share(stage, done, total) * bar_steps));

@@ -1,7 +1,7 @@
 // What each stage of a long request costs, as the progress bar's weights are set from:
 //   stage_costs PAGES SIZE   a request of PAGES pages of SIZE x SIZE, into a temporary folder
-// The time between two progress reports counts for the stage of the later one; the pages'
-// text reported again after the pictures (the writer's relationships) counts on its own.
+// The time between two progress reports counts for the stage of the later one, and the time
+// after the last report for finishing.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -22,22 +22,14 @@ int main(int argc, char** argv) {
     QTemporaryDir folder;
     QDir::setCurrent(folder.path());
 
-    enum { mazes, text, pictures, relationships, finishing, rows };
-    std::array<qint64, rows> spent{};  // nanoseconds
+    constexpr std::size_t finishing = static_cast<std::size_t>(work_stage::finishing);
+    std::array<qint64, finishing + 1> spent{};  // nanoseconds, by stage
     QElapsedTimer clock;
     clock.start();
     qint64 last = 0;
-    bool pictures_begun = false;
     const worksheet::progress_callback progress = [&](work_stage stage, std::int64_t, std::int64_t) {
         const qint64 now = clock.nsecsElapsed();
-        int row = finishing;
-        switch (stage) {
-            case work_stage::generating_mazes: row = mazes; break;
-            case work_stage::writing_pages: row = pictures_begun ? relationships : text; break;
-            case work_stage::drawing_pictures: row = pictures; pictures_begun = true; break;
-            case work_stage::finishing: row = finishing; break;
-        }
-        spent[static_cast<std::size_t>(row)] += now - last;
+        spent[static_cast<std::size_t>(stage)] += now - last;
         last = now;
         return true;
     };
@@ -50,11 +42,11 @@ int main(int argc, char** argv) {
 
     qint64 total = 0;
     for (const qint64 t : spent) total += t;
-    const char* names[] = {"mazes", "pages", "pictures", "relationships", "finishing"};
+    const char* names[] = {"mazes", "pages", "pictures", "finishing"};
     std::printf("%ld pages of %dx%d in %.2f s\n", pages, size, size, static_cast<double>(total) / 1e9);
-    for (std::size_t row = 0; row < rows; ++row) {
-        std::printf("  %-13s %8.1f ms  %5.1f %%\n", names[row], static_cast<double>(spent[row]) / 1e6,
-                    100.0 * static_cast<double>(spent[row]) / static_cast<double>(total));
+    for (std::size_t stage = 0; stage < spent.size(); ++stage) {
+        std::printf("  %-9s %8.1f ms  %5.1f %%\n", names[stage], static_cast<double>(spent[stage]) / 1e6,
+                    100.0 * static_cast<double>(spent[stage]) / static_cast<double>(total));
     }
     return 0;
 }

@@ -129,7 +129,7 @@ void progress_test::bar_covers_the_request_and_never_goes_back() {
     report(work_stage::generating_mazes, 3000, 3000);
     report(work_stage::writing_pages, 1033, 3000);
     report(work_stage::drawing_pictures, 3000, 3000);
-    report(work_stage::writing_pages, 3000, 3000);  // the writer's relationships, after the pictures
+    report(work_stage::writing_pages, 3000, 3000);  // an earlier stage heard from again
     report(work_stage::finishing, 0, 1);
     report(work_stage::finishing, 1, 1);
     QCOMPARE(seen, (QStringList{
