@@ -4,8 +4,8 @@
 //
 // The dialog is centred over the window and as wide as its longest text from the start. Its
 // one bar covers the whole request, each stage weighed by the time it takes, and never goes
-// back; its text names the stage that runs and its count. Escape cancels, and the dialog says
-// so; the screen reader hears the bar by its name. Only a click on "Cancelar", Escape or
+// back; its text names the stage that runs and its count. A screen reader hears the bar by its
+// name and that Escape cancels. Only a click on "Cancelar", Escape or
 // closing the dialog cancel: Return and Enter (a second press of the key that started the
 // request) do nothing. The dialog does not block the window, so that the window still hears
 // the window manager's close; the window itself ignores input while a request runs.
