@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -142,7 +143,8 @@ void desktop_test::popup_keeps_the_keyboard() {
     QFETCH(QString, pages);
     QFETCH(bool, click_while_working);
     QFETCH(QString, first);
-    QTemporaryDir folder;
+    QTemporaryDir folder;  // the worksheet goes there, and the current folder is back after
+    const auto back = qScopeGuard([before = QDir::currentPath()] { QDir::setCurrent(before); });
     QVERIFY(QDir::setCurrent(folder.path()));
     testing::recording_desktop recorder;
     bool click_pending = click_while_working;
@@ -161,7 +163,7 @@ void desktop_test::popup_keeps_the_keyboard() {
     QPushButton* generate = window.widgets().buttons.value("Generar");
 
     QList<QMessageBox*> boxes;  // every pop-up shown: one per request
-    QString active, focused;
+    QString shown, active, focused;
     bool dismissed_by_return = false;
     QTimer poll;
     connect(&poll, &QTimer::timeout, &window, [&] {
@@ -169,6 +171,7 @@ void desktop_test::popup_keeps_the_keyboard() {
         if (!box || !box->isVisible() || boxes.contains(box)) return;
         boxes << box;
         if (boxes.size() > 1) return box->accept();
+        shown = box->text();
         if (!click_while_working) click_as_a_desktop_does(*generate);
         QTest::qWait(50);  // the window system settles
         active = QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle() : QString();
@@ -184,7 +187,7 @@ void desktop_test::popup_keeps_the_keyboard() {
     poll.stop();
 
     QCOMPARE(boxes.size(), 1);  // the second click started no second request
-    QCOMPARE(boxes.front() ? first : QString(), first);
+    QCOMPARE(shown, first);
     QCOMPARE(active, first);
     QCOMPARE(focused, QStringLiteral("Aceptar"));
     QVERIFY(dismissed_by_return);
