@@ -3,11 +3,11 @@
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
-#include <QMessageBox>
 #include <QPointer>
-#include <QPushButton>
 #include <QTranslator>
+#include <QWidget>
 
+#include "app/alert_box.h"
 #include "app/document_opener.h"
 #include "app/standard_streams.h"
 
@@ -22,11 +22,7 @@ bool install_spanish_translations(QTranslator& translator) {
 worksheet::desktop_services real_desktop(QWidget& window) {
     worksheet::desktop_services desktop;
     desktop.show_popup = [&window](worksheet::popup_kind kind, const QString& first, const QString& second) {
-        const auto icon = kind == worksheet::popup_kind::error ? QMessageBox::Critical : QMessageBox::Information;
-        QMessageBox box(icon, first, second, QMessageBox::NoButton, &window);
-        box.setDefaultButton(box.addButton(QStringLiteral("Aceptar"), QMessageBox::AcceptRole));
-        box.setWindowModality(Qt::WindowModal);
-        box.exec();
+        show_alert(window, kind, first, second);
     };
     auto* opener = new document_opener(&window);  // owned by the window
     desktop.open_file = [opener = QPointer(opener)](const QString& path, document_opener::failure_callback on_failure) {

@@ -13,7 +13,7 @@ namespace app {
 // it, whatever the user's locale. Returns false when the translation is not installed.
 bool install_spanish_translations(QTranslator& translator);
 
-// Pop-ups modal to `window` with one "Aceptar" button; the open request through a
+// show_alert over `window` for the pop-ups; the open request through a
 // document_opener owned by `window`; write_diagnostic_line for the lines.
 worksheet::desktop_services real_desktop(QWidget& window);
 

@@ -9,6 +9,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
+
+#include "app/accessibility.h"
 
 namespace app {
 namespace {
@@ -33,7 +36,9 @@ int text_width(const QWidget& widget, int columns) { return QFontMetrics(widget.
 QWidget* make_widget(QWidget& window, const form_element& element, form_widgets& made) {
     switch (element.kind) {
         case element_kind::label: {
-            auto* widget = new QLabel(element.text, &window);  // owned by the window
+            // owned by the window
+            QLabel* widget = element.captioned_keys.isEmpty() ? new QLabel(element.text, &window)
+                                                              : new caption_label(element.text, &window);
             if (element.font) {
                 QFont font(element.font->family, element.font->point_size);
                 font.setBold(element.font->bold);
@@ -79,6 +84,7 @@ QWidget* make_widget(QWidget& window, const form_element& element, form_widgets&
 std::vector<form_row> create_layout() {
     form_element caption = label(QStringLiteral("Tamaño del laberinto"), std::nullopt);
     caption.font = font_spec{QStringLiteral("Helvetica"), 10, true};
+    caption.captioned_keys = {form_field(field_id::width).key, form_field(field_id::height).key};
     form_element credit = label(QStringLiteral("Velkarima"), std::nullopt);
     credit.justify = justification::right;
     credit.full_width = true;
@@ -95,6 +101,7 @@ std::vector<form_row> create_layout() {
 
 form_widgets build_form(QWidget& window, const std::vector<form_row>& rows) {
     form_widgets made;
+    std::vector<std::pair<caption_label*, QStringList>> captions;  // tied to their fields once all exist
     auto* column = new QVBoxLayout(&window);
     for (const form_row& row : rows) {
         auto* line = new QHBoxLayout;
@@ -107,13 +114,21 @@ form_widgets build_form(QWidget& window, const std::vector<form_row>& rows) {
             line->addWidget(widget, wide ? 1 : 0);
             stretches |= wide;
             // A field takes its accessible name and its keyboard mnemonic from the label before it.
-            if (auto* text = qobject_cast<QLabel*>(widget)) pending_buddy = text;
+            if (auto* text = qobject_cast<QLabel*>(widget)) {
+                pending_buddy = text;
+                if (auto* caption = qobject_cast<caption_label*>(text)) captions.emplace_back(caption, element.captioned_keys);
+            }
             if (auto* edit = qobject_cast<QLineEdit*>(widget); edit && pending_buddy) {
                 pending_buddy->setBuddy(edit);
                 edit->setAccessibleName(pending_buddy->text());
             }
         }
         if (!stretches) line->addStretch(1);
+    }
+    for (const auto& [caption, keys] : captions) {
+        QList<QWidget*> fields;
+        for (const QString& key : keys) fields << made.fields.value(key);
+        caption->caption_fields(fields);
     }
     // A taller window keeps the rows together: the extra height goes below the last one.
     column->addStretch(1);

@@ -9,6 +9,7 @@
 #include <QList>
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 #include <vector>
@@ -39,6 +40,7 @@ struct form_element {
     std::optional<font_spec> font;    // none: the window's font
     justification justify = justification::left;
     bool full_width = false;          // stretched over the window's whole width
+    QStringList captioned_keys = {};  // a caption's: the fields it stands over
 };
 
 using form_row = std::vector<form_element>;

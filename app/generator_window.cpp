@@ -8,6 +8,7 @@
 
 #include <utility>
 
+#include "app/accessibility.h"
 #include "app/request_progress.h"
 
 namespace app {
@@ -43,6 +44,7 @@ bool is_enter(const QKeyEvent& key) { return key.key() == Qt::Key_Return || key.
 }  // namespace
 
 generator_window::generator_window(const services_factory& make_services) {
+    install_accessible_interfaces();
     setWindowTitle(window_title);
     widgets_ = build_form(*this, create_layout());
     services_ = make_services(*this);

@@ -2,11 +2,13 @@
 
 #include <QApplication>
 #include <QFontMetrics>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
 
 #include <algorithm>
+#include <array>
 
 namespace app {
 namespace {
@@ -18,6 +20,20 @@ constexpr qint64 dialog_delay_ms = 500;
 constexpr qint64 update_interval_ms = 50;
 constexpr int bar_steps = 1000;
 const QString dialog_title = QStringLiteral("Generando laberintos");
+
+// The share of a request's time that each stage takes, in the order the stages run: measured
+// with bench/stage_costs on 3,000 and 30,000 pages of 21 x 21 and 51 x 51 (the mazes take 3 %
+// at 21 x 21 and 11 % at 51 x 51; the rest hardly depends on the size).
+struct stage_weight {
+    work_stage stage;
+    int weight;
+};
+constexpr std::array stage_weights{
+    stage_weight{work_stage::generating_mazes, 7},
+    stage_weight{work_stage::writing_pages, 36},
+    stage_weight{work_stage::drawing_pictures, 55},
+    stage_weight{work_stage::finishing, 2},
+};
 
 QString stage_text(work_stage stage, std::int64_t done, std::int64_t total) {
     switch (stage) {
@@ -46,7 +62,35 @@ int dialog_width(const QProgressDialog& dialog, std::int64_t total) {
     return std::max({text + 80, title, dialog.sizeHint().width()});
 }
 
+// The bar is heard by its name, and the dialog says how to stop: its button is out of the Tab
+// order, so that Return never cancels, and a keyboard user would not find it.
+void describe_for_screen_readers(QProgressDialog& dialog) {
+    const QString escape_cancels = QStringLiteral("Pulse Escape para cancelar.");
+    dialog.setAccessibleDescription(escape_cancels);
+    if (auto* bar = dialog.findChild<QProgressBar*>()) bar->setAccessibleName(QStringLiteral("Progreso de los laberintos"));
+    if (auto* cancel = dialog.findChild<QPushButton*>()) {
+        cancel->setAccessibleDescription(escape_cancels);
+        cancel->setToolTip(QStringLiteral("Cancelar (Escape)"));
+    }
+}
+
 }  // namespace
+
+double request_share(work_stage stage, std::int64_t done, std::int64_t total) {
+    int before = 0, all = 0, own = 0;
+    bool reached = false;
+    for (const stage_weight& row : stage_weights) {
+        all += row.weight;
+        if (row.stage == stage) {
+            reached = true;
+            own = row.weight;
+        } else if (!reached) {
+            before += row.weight;
+        }
+    }
+    const double part = total > 0 ? std::clamp(static_cast<double>(done) / static_cast<double>(total), 0.0, 1.0) : 0.0;
+    return (before + own * part) / all;
+}
 
 request_progress::request_progress(QWidget& window) : window_(window) { started_.start(); }
 
@@ -72,14 +116,18 @@ bool request_progress::report(work_stage stage, std::int64_t done, std::int64_t 
         return !cancelled_;
     }
     if (!dialog_) show_dialog(total);
-    if (stage == work_stage::finishing || stage == work_stage::writing_to_disk) {
-        dialog_->setRange(0, 0);  // no count: the bar only moves
-    } else {
-        dialog_->setRange(0, bar_steps);
-        // The bar shows the share of this stage that the text counts.
-        dialog_->setValue(total > 0 ? static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * bar_steps) : 0);
+    if (stage == work_stage::writing_to_disk) {
+        // A wait for the disk comes between the steps of the stage that is running: it is
+        // told, but it is no part of the request's share.
+        dialog_->setLabelText(stage_text(stage, done, total));
+    } else if (stage >= furthest_stage_) {
+        // A report of a stage that has already given way to a later one is a sign of life, not
+        // a step back: the bar and its text stay where they are.
+        furthest_stage_ = stage;
+        bar_value_ = std::max(bar_value_, static_cast<int>(request_share(stage, done, total) * bar_steps));
+        dialog_->setValue(bar_value_);
+        dialog_->setLabelText(stage_text(stage, done, total));
     }
-    dialog_->setLabelText(stage_text(stage, done, total));
     QApplication::processEvents();  // draw the dialog and let "Cancelar" be pressed
     // Escape reaches the dialog as its own shortcut, which marks it cancelled without a signal.
     if (dialog_ && dialog_->wasCanceled()) cancelled_ = true;
@@ -104,6 +152,7 @@ void request_progress::show_dialog(std::int64_t total) {
     dialog_->setMinimumDuration(0);
     dialog_->setRange(0, bar_steps);
     dialog_->setLabelText(stage_text(work_stage::generating_mazes, total, total));
+    describe_for_screen_readers(*dialog_);
     // Escape, the cancel button and the frame's close button all end here.
     QObject::connect(dialog_.get(), &QProgressDialog::canceled, &window_, [this] { cancelled_ = true; });
     QObject::connect(dialog_.get(), &QDialog::rejected, &window_, [this] { cancelled_ = true; });

@@ -3,7 +3,9 @@
 // done and a "Cancelar" button.
 //
 // The dialog is centred over the window and as wide as its longest text from the start. Its
-// bar shows the same share of the stage as its text. Only a click on "Cancelar", Escape or
+// one bar covers the whole request, each stage weighed by the time it takes, and never goes
+// back; its text names the stage that runs and its count. A screen reader hears the bar by its
+// name and that Escape cancels. Only a click on "Cancelar", Escape or
 // closing the dialog cancel: Return and Enter (a second press of the key that started the
 // request) do nothing. The dialog does not block the window, so that the window still hears
 // the window manager's close; the window itself ignores input while a request runs.
@@ -20,6 +22,11 @@ class QProgressDialog;
 class QWidget;
 
 namespace app {
+
+// The share of the whole request, from 0 to 1, that is done once `done` of `total` steps of
+// `stage` are: the earlier stages' weights plus this stage's part of its own.
+// Example: request_share(work_stage::generating_mazes, 0, n) == 0.
+double request_share(worksheet::work_stage stage, std::int64_t done, std::int64_t total);
 
 class request_progress {
 public:
@@ -45,6 +52,8 @@ private:
     QElapsedTimer started_;
     QElapsedTimer since_update_;
     std::unique_ptr<QProgressDialog> dialog_;
+    int bar_value_ = 0;  // never goes back
+    worksheet::work_stage furthest_stage_ = worksheet::work_stage::generating_mazes;
     bool busy_cursor_ = false;
     bool finished_ = false;
     bool cancelled_ = false;

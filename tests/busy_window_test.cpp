@@ -7,7 +7,6 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMimeData>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -17,10 +16,7 @@ class busy_window_test : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() {
-        QVERIFY(folder_.isValid());
-        QVERIFY(QDir::setCurrent(folder_.path()));
-    }
+    void initTestCase() { QVERIFY(testing::enter_scratch_folder()); }
     void init() { long_.start_afresh(); }
 
     void the_form_takes_no_input_and_escape_cancels();
@@ -28,14 +24,11 @@ private slots:
     void close_during_a_request_closes_after_it();
 
 private:
-    std::unique_ptr<app::generator_window> make_window() { return long_.make_window(); }
-
-    QTemporaryDir folder_;
     testing::long_requests long_;
 };
 
 void busy_window_test::the_form_takes_no_input_and_escape_cancels() {
-    const auto window = make_window();
+    const auto window = long_.make_window();
     QLineEdit* title = window->widgets().fields.value("title");
     const QString before = title->text();
     bool menu_opened = false;
@@ -73,7 +66,7 @@ void busy_window_test::close_during_a_request_closes_after_it_data() {
 
 void busy_window_test::close_during_a_request_closes_after_it() {
     QFETCH(int, after_ms);
-    const auto window = make_window();
+    const auto window = long_.make_window();
     bool open_during_request = false;
     bool dialog_as_expected = false;
     QTimer::singleShot(after_ms, window.get(), [&] {

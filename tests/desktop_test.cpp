@@ -1,22 +1,30 @@
 // The real desktop's pop-ups, read through their widgets, its standard-output lines, and Qt's
 // texts in Spanish.
 #include <QApplication>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QImage>
+#include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QStyleOptionButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QTranslator>
+#include <QWindow>
 
 #include <unistd.h>
 
 #include "app/desktop.h"
 #include "app/focus_style.h"
+#include "app/generator_window.h"
 #include "app/standard_streams.h"
+#include "support/recording_desktop.h"
+#include "support/window_fixtures.h"
 
 class desktop_test : public QObject {
     Q_OBJECT
@@ -25,6 +33,9 @@ private slots:
     void initTestCase() { QVERIFY(app::install_spanish_translations(translator_)); }
     void popups_data();
     void popups();
+    void texts_are_never_markup();
+    void popup_keeps_the_keyboard_data();
+    void popup_keeps_the_keyboard();
     void field_context_menu_speaks_spanish();
     void lost_line_does_not_silence_the_next();
     void focused_button_is_marked();
@@ -54,27 +65,133 @@ void desktop_test::popups() {
     window.show();
     const worksheet::desktop_services desktop = app::real_desktop(window);
 
-    QString seen_title, seen_text;
-    QStringList seen_buttons;
+    QString seen_title, seen_text, seen_message;
+    QStringList seen_buttons, bold_texts;
     int seen_icon = -1;
     bool modal = false;
+    Qt::WindowType type = Qt::Widget;
     QTimer::singleShot(0, &window, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         QVERIFY(box);
         seen_title = box->windowTitle();
         seen_text = box->text();
+        seen_message = box->informativeText();
         seen_icon = box->icon();
         modal = box->isModal() && box->parentWidget() == &window;
+        type = box->windowType();
         for (QAbstractButton* button : box->buttons()) seen_buttons << button->text();
+        for (const QLabel* label : box->findChildren<QLabel*>()) {
+            if (label->isVisible() && label->font().bold()) bold_texts << label->text();
+        }
         QTest::keyClick(box, Qt::Key_Return);  // the one button is the default
     });
     desktop.show_popup(static_cast<worksheet::popup_kind>(kind), first, second);  // returns once dismissed
 
+    // The first text is the title and, for desktops that show no title, the box's bold heading.
     QCOMPARE(seen_title, first);
-    QCOMPARE(seen_text, second);
+    QCOMPARE(seen_text, first);
+    QCOMPARE(bold_texts, QStringList{first});
+    QCOMPARE(seen_message, second);
     QCOMPARE(seen_icon, icon);
     QCOMPARE(seen_buttons, QStringList{QStringLiteral("Aceptar")});
     QVERIFY(modal);
+    QCOMPARE(type, Qt::Dialog);  // not a sheet, which a Wayland frame leaves bare
+}
+
+void desktop_test::texts_are_never_markup() {
+    QWidget window;
+    window.show();
+    const worksheet::desktop_services desktop = app::real_desktop(window);
+    QStringList formats;
+    QTimer::singleShot(0, &window, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        for (const QLabel* label : box->findChildren<QLabel*>()) {
+            if (!label->text().isEmpty()) formats << label->text() + QStringLiteral(": %1").arg(label->textFormat());
+        }
+        box->accept();
+    });
+    desktop.show_popup(worksheet::popup_kind::error, QStringLiteral("<i>Error</i>"), QStringLiteral("No se pudo abrir '/tmp/<b>a</b>.docx'"));
+    const QString plain = QString::number(Qt::PlainText);
+    QCOMPARE(formats, (QStringList{QStringLiteral("<i>Error</i>: ") + plain,
+                                   QStringLiteral("No se pudo abrir '/tmp/<b>a</b>.docx': ") + plain}));
+}
+
+namespace {
+
+// A click as a desktop delivers it: the window manager activates the clicked window, then the
+// press and release reach it through the window system.
+void click_as_a_desktop_does(QWidget& button) {
+    QWindow* window = button.window()->windowHandle();
+    window->requestActivate();
+    QCoreApplication::processEvents();
+    QTest::mouseClick(window, Qt::LeftButton, {}, button.mapTo(button.window(), button.rect().center()));
+}
+
+}  // namespace
+
+void desktop_test::popup_keeps_the_keyboard_data() {
+    QTest::addColumn<QString>("pages");
+    QTest::addColumn<bool>("click_while_working");  // else once the pop-up is up
+    QTest::addColumn<QString>("first");
+    QTest::newRow("second click while the mazes are made") << "2" << true << "¡Éxito!";
+    QTest::newRow("second click on the window behind the success") << "2" << false << "¡Éxito!";
+    QTest::newRow("second click on the window behind an error") << "0" << false << "Error";
+}
+
+void desktop_test::popup_keeps_the_keyboard() {
+    QFETCH(QString, pages);
+    QFETCH(bool, click_while_working);
+    QFETCH(QString, first);
+    QTemporaryDir folder;  // the worksheet goes there, and the current folder is back after
+    const auto back = qScopeGuard([before = QDir::currentPath()] { QDir::setCurrent(before); });
+    QVERIFY(QDir::setCurrent(folder.path()));
+    testing::recording_desktop recorder;
+    bool click_pending = click_while_working;
+    app::generator_window window([&](QWidget& parent) {
+        app::request_services services = app::standard_services(app::real_desktop(parent));
+        services.desktop.open_file = recorder.services().open_file;
+        services.generate_maze = [&](int width, int height) {
+            if (std::exchange(click_pending, false)) click_as_a_desktop_does(*window.widgets().buttons.value("Generar"));
+            return maze::generate_maze(width, height);
+        };
+        return services;
+    });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    testing::type_into(window.widgets().fields.value("pages"), pages);
+    QPushButton* generate = window.widgets().buttons.value("Generar");
+
+    QList<QMessageBox*> boxes;  // every pop-up shown: one per request
+    QString shown, active, focused;
+    bool dismissed_by_return = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, &window, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || boxes.contains(box)) return;
+        boxes << box;
+        if (boxes.size() > 1) return box->accept();
+        shown = box->text();
+        if (!click_while_working) click_as_a_desktop_does(*generate);
+        QTest::qWait(50);  // the window system settles
+        active = QApplication::activeWindow() ? QApplication::activeWindow()->windowTitle() : QString();
+        const auto* button = qobject_cast<QPushButton*>(QApplication::focusWidget());
+        focused = button ? button->text() : QString();
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);  // where the user's keys go
+        dismissed_by_return = !box->isVisible();
+        if (!dismissed_by_return) box->accept();
+    });
+    poll.start(10);
+    QTest::mouseClick(generate, Qt::LeftButton);
+    QTest::qWait(50);
+    poll.stop();
+
+    QCOMPARE(boxes.size(), 1);  // the second click started no second request
+    QCOMPARE(shown, first);
+    QCOMPARE(active, first);
+    QCOMPARE(focused, QStringLiteral("Aceptar"));
+    QVERIFY(dismissed_by_return);
+    QVERIFY(!click_pending);
 }
 
 void desktop_test::field_context_menu_speaks_spanish() {

@@ -25,6 +25,7 @@ private slots:
     void layout();
     void window_opens_with_defaults_and_keyboard_order();
     void fields_are_named_by_their_labels();
+    void window_is_a_frame_and_the_caption_labels_its_fields();
     void buttons_answer_the_keyboard_data();
     void buttons_answer_the_keyboard();
     void form_keeps_its_shape_when_enlarged();
@@ -139,6 +140,32 @@ void form_test::fields_are_named_by_their_labels() {
         QVERIFY(field);
         QCOMPARE(field->text(QAccessible::Name), it.value());
     }
+}
+
+void form_test::window_is_a_frame_and_the_caption_labels_its_fields() {
+    const auto window = make_window();
+    QAccessibleInterface* frame = QAccessible::queryAccessibleInterface(window.get());
+    QVERIFY(frame);
+    QCOMPARE(frame->role(), QAccessible::Window);  // a frame to AT-SPI, not a filler
+    QCOMPARE(frame->text(QAccessible::Name), QStringLiteral("Generador de Laberintos"));
+
+    QLabel* caption = nullptr;
+    for (auto* label : window->findChildren<QLabel*>()) {
+        if (label->text() == QStringLiteral("Tamaño del laberinto")) caption = label;
+    }
+    QVERIFY(caption);
+    QAccessibleInterface* heard = QAccessible::queryAccessibleInterface(caption);
+    QCOMPARE(heard->role(), QAccessible::StaticText);
+    QCOMPARE(heard->text(QAccessible::Name), caption->text());
+    QStringList labelled;
+    for (const auto& [other, relation] : heard->relations(QAccessible::Labelled)) labelled << other->text(QAccessible::Name);
+    QCOMPARE(labelled, (QStringList{QStringLiteral("Ancho:"), QStringLiteral("Alto:")}));
+    for (const char* key : {"width", "height"}) {
+        QAccessibleInterface* field = QAccessible::queryAccessibleInterface(window->widgets().fields.value(key));
+        QCOMPARE(field->text(QAccessible::Description), caption->text());
+    }
+    // The other fields stand under no caption.
+    QCOMPARE(QAccessible::queryAccessibleInterface(window->widgets().fields.value("pages"))->text(QAccessible::Description), QString());
 }
 
 void form_test::buttons_answer_the_keyboard_data() {

@@ -1,7 +1,7 @@
 // What the tests of long requests in the real window share: a window whose requests are slow
 // enough to show their progress dialog, that records what a user would see behind each pop-up,
-// fails at a page when asked to and keeps its first open request's failure for later; and a
-// way to act inside a request once its dialog shows.
+// fails at a page when asked to and keeps its first open request's failure for later; a way
+// to act inside a request once its dialog shows; and the scratch folder they all run in.
 #pragma once
 
 #include <QApplication>
@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QTimer>
@@ -22,6 +23,13 @@
 #include "support/window_fixtures.h"
 
 namespace testing {
+
+// Makes a temporary folder, removed when the test program ends, the current folder: the
+// window writes there. False when it cannot.
+inline bool enter_scratch_folder() {
+    static QTemporaryDir folder;
+    return folder.isValid() && QDir::setCurrent(folder.path());
+}
 
 inline constexpr int long_request_pages = 1000;  // with a slowed generator: more than a second
 
