@@ -1,6 +1,7 @@
 // Symbolic links at the document's name: followed only when they are the user's own and lead
 // to a document or to nothing in an existing folder; refused with nothing written otherwise,
-// whoever owns the folder. And a save where /proc is missing: links followed, folders named.
+// whoever owns the folder, even when a link is swapped for theirs once it has been checked. And
+// a save where /proc is missing: links followed, folders named.
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -15,6 +16,7 @@
 
 #include <cerrno>
 
+#include "link_read_hook.h"
 #include "support/fixtures.h"
 #include "support/save_fixtures.h"
 
@@ -65,6 +67,8 @@ private slots:
 
     void links_data();
     void links();
+    void a_link_swapped_once_checked_data();
+    void a_link_swapped_once_checked();
     void without_proc_data();
     void without_proc();
 
@@ -174,6 +178,38 @@ void file_links_test::links() {
         QVERIFY(holds_new_document(path(written)));
         QCOMPARE(QFileInfo(link).canonicalFilePath(), QFileInfo(path(written)).canonicalFilePath());
     }
+}
+
+void file_links_test::a_link_swapped_once_checked_data() {
+    QTest::addColumn<bool>("further_on");  // the link swapped is the second of two, else the first
+    QTest::newRow("the link at the document's name") << false;
+    QTest::newRow("a link it leads through") << true;
+}
+
+void file_links_test::a_link_swapped_once_checked() {
+    // The owner of the folder that holds one of the user's links puts a link of their own in its
+    // place between the check of its owner and the read of where it leads: the save still goes
+    // where the user's link led, and the file the other user chose is untouched.
+    QFETCH(bool, further_on);
+    if (geteuid() != 0) QSKIP("links of another user need root");
+    QDir folder(folder_->path());
+    QVERIFY(folder.mkdir(QStringLiteral("destino")) && folder.mkdir(QStringLiteral("compartida")));
+    QVERIFY(chown(QFile::encodeName(path("compartida")).constData(), somebody_else, somebody_else) == 0);
+    QVERIFY(testing::write_file(path("destino/mio.docx"), earlier));
+    QVERIFY(testing::write_file(path("elegido.docx"), earlier));
+    const QString swapped = path(further_on ? "compartida/intermedio" : "compartida/laberinto.docx");
+    QVERIFY(QFile::link(path("destino/mio.docx"), swapped));
+    const QString document = further_on ? path("laberinto.docx") : swapped;
+    if (further_on) QVERIFY(QFile::link(swapped, document));
+    const QByteArray theirs = QFile::encodeName(path("compartida/suyo"));
+    QVERIFY(QFile::link(path("elegido.docx"), QFile::decodeName(theirs)));
+    QVERIFY(lchown(theirs.constData(), somebody_else, somebody_else) == 0);
+    testing::before_link_read(further_on ? 2 : 1, [&] { rename(theirs.constData(), QFile::encodeName(swapped).constData()); });
+
+    QCOMPARE(save_failure(document), QString());
+    QCOMPARE(QFileInfo(swapped).symLinkTarget(), path("elegido.docx"));  // the swap did happen
+    QCOMPARE(testing::file_bytes(path("elegido.docx")), earlier);
+    QVERIFY(holds_new_document(path("destino/mio.docx")));
 }
 
 void file_links_test::without_proc_data() {
