@@ -110,9 +110,12 @@ private:
             if (parts.name.isEmpty()) refuse_lead();  // "carpeta/": a folder
             // The folders on the way are the system's to resolve, as for any path the user gives.
             unique_fd folder(openat(link.folder.get(), parts.folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-            if (!folder) fail(QStringLiteral("es un enlace simbólico a una carpeta que no existe"));
+            const int error = errno;
+            const QString folder_shown = shown_from(link.shown_folder, parts.folder);
+            if (!folder && error == ENOENT) fail(QStringLiteral("es un enlace simbólico a una carpeta que no existe"));
+            if (!folder) fail(system_error_reason(error, folder_shown));  // one closed to this user, say
             replace_target next{std::move(folder), parts.name, shown_, {}, std::nullopt};
-            next.shown_folder = shown_path_of(next.folder.get(), shown_from(link.shown_folder, parts.folder));
+            next.shown_folder = shown_path_of(next.folder.get(), folder_shown);
             struct stat found {};
             if (fstatat(next.folder.get(), next.name.constData(), &found, AT_SYMLINK_NOFOLLOW) != 0) {
                 // A link to nothing: the document will be made where it points.

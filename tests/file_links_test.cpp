@@ -38,6 +38,7 @@ enum class link_case {
     to_a_device,
     to_a_folder,
     into_a_missing_folder,
+    into_a_folder_closed_to_the_user,  // somebody_else's own link into a folder of root's alone
     another_users_in_a_shared_folder,
     the_folder_owners_to_a_document,   // a folder of somebody_else's, their link to root's document
     the_folder_owners_to_nothing,      // the same, their link to a new name in root's folder
@@ -80,7 +81,7 @@ private:
 void file_links_test::links_data() {
     QTest::addColumn<link_case>("kind");
     QTest::addColumn<QString>("written");  // where the new document lands; empty when refused
-    QTest::addColumn<QString>("refusal");  // the end of the message when refused
+    QTest::addColumn<QString>("refusal");  // the end of the message when refused; %T: the test folder
     QTest::addColumn<bool>("needs_root");
     const QString not_a_document = QStringLiteral("es un enlace simbólico que no lleva a un documento");
     QTest::newRow("the user's own link to their document")
@@ -93,6 +94,9 @@ void file_links_test::links_data() {
     QTest::newRow("a link to a folder") << link_case::to_a_folder << "" << not_a_document << false;
     QTest::newRow("a link into a missing folder")
         << link_case::into_a_missing_folder << "" << "es un enlace simbólico a una carpeta que no existe" << false;
+    QTest::newRow("a link into a folder the user may not enter") << link_case::into_a_folder_closed_to_the_user << ""
+                                                                 << "no hay permiso para escribir en la carpeta '%T/privada/dentro'"
+                                                                 << true;
     const QString another_users = QStringLiteral("es un enlace simbólico de otro usuario y, por seguridad, no se sigue");
     QTest::newRow("another user's link in a shared folder") << link_case::another_users_in_a_shared_folder << ""
                                                             << another_users << true;
@@ -129,6 +133,14 @@ void file_links_test::links() {
         case link_case::to_a_device: QVERIFY(make_link(QStringLiteral("/dev/null"), link)); break;
         case link_case::to_a_folder: QVERIFY(make_link(path("destino"), link)); break;
         case link_case::into_a_missing_folder: QVERIFY(make_link(path("falta/x.docx"), link)); break;
+        case link_case::into_a_folder_closed_to_the_user:
+            saver = somebody_else;
+            QVERIFY(chmod(QFile::encodeName(folder_->path()).constData(), 0755) == 0);
+            QVERIFY(folder.mkpath(QStringLiteral("privada/dentro")));
+            QVERIFY(chmod(QFile::encodeName(path("privada")).constData(), 0700) == 0);
+            QVERIFY(make_link(QStringLiteral("privada/dentro/x.docx"), link));
+            QVERIFY(lchown(QFile::encodeName(link).constData(), somebody_else, somebody_else) == 0);
+            break;
         case link_case::through_another_users_link:
             QVERIFY(make_link(path("destino/mio.docx"), path("ajeno")));
             QVERIFY(lchown(QFile::encodeName(path("ajeno")).constData(), somebody_else, somebody_else) == 0);
@@ -166,7 +178,7 @@ void file_links_test::links() {
     const QString failure = saver ? testing::save_failure_as(*saver, link) : save_failure(link);
     QVERIFY(QFileInfo(link).isSymLink());  // the link itself is never replaced
     if (written.isEmpty()) {
-        QCOMPARE(failure, QStringLiteral("no se pudo crear '%1': %2").arg(link, refusal));
+        QCOMPARE(failure, QStringLiteral("no se pudo crear '%1': %2").arg(link, QString(refusal).replace("%T", folder_->path())));
         QCOMPARE(testing::file_bytes(path("destino/mio.docx")), earlier);
         QCOMPARE(QDir(path("destino")).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("mio.docx")});
         if (kind == link_case::the_folder_owners_for_another_user) {
