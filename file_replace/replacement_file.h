@@ -104,6 +104,7 @@ private:
     static constexpr std::size_t held_limit = 64 * 1024;
 
     bool create_in_folder(bool private_first);
+    void remove_hidden_name();  // takes the new file's hidden name, if it has one, off the folder
     void make_scratch_file();
     void keep_earlier_access();
     bool write_out();

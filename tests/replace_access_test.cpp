@@ -20,20 +20,13 @@
 #include "support/fixtures.h"
 #include "support/save_fixtures.h"
 
+using testing::calls_for;
 using testing::earlier;
 using testing::holds_new_document;
 using testing::save_failure;
+using testing::strategy;
 
 namespace {
-
-enum class strategy { unnamed, named };
-
-// Calls that make a save take the given strategy.
-file_replace::file_system_calls calls_for(strategy taken) {
-    file_replace::file_system_calls calls;
-    if (taken == strategy::named) calls.can_name_unnamed_files = [] { return false; };
-    return calls;
-}
 
 QByteArray bytes_of(const QString& path) { return QFile::encodeName(path); }
 
@@ -82,8 +75,6 @@ struct scoped_umask {
 };
 
 }  // namespace
-
-Q_DECLARE_METATYPE(strategy)
 
 class replace_access_test : public QObject {
     Q_OBJECT

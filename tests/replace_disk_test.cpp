@@ -23,19 +23,13 @@
 #include "support/fixtures.h"
 #include "support/save_fixtures.h"
 
+using testing::calls_for;
 using testing::earlier;
 using testing::holds_new_document;
 using testing::save_failure;
+using testing::strategy;
 
 namespace {
-
-enum class strategy { unnamed, named };
-
-file_replace::file_system_calls calls_for(strategy taken) {
-    file_replace::file_system_calls calls;
-    if (taken == strategy::named) calls.can_name_unnamed_files = [] { return false; };
-    return calls;
-}
 
 // A document of `pictures` stored entries of one mebibyte each, which no compression shrinks:
 // a package of more than a flush interval when there are more than 32.
@@ -69,8 +63,6 @@ docx::document_content large_content(int pictures) {
 }
 
 }  // namespace
-
-Q_DECLARE_METATYPE(strategy)
 
 class replace_disk_test : public QObject {
     Q_OBJECT
