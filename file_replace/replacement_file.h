@@ -42,7 +42,9 @@
 // - What is learnt of the earlier file is learnt when the save begins: a change of its
 //   permissions during the save is lost.
 // - A failed flush of the folder after the rename is reported, but the document is already in
-//   place and the earlier one gone by then.
+//   place and the earlier one gone by then. That flush is waited for on the caller's thread,
+//   and a folder this user may not read (a drop box of mode 0333) cannot be opened to be
+//   flushed at all: the new name is then left to the system's own time, and nothing is said.
 #pragma once
 
 #include <QByteArray>
