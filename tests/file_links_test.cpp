@@ -218,7 +218,9 @@ void file_links_test::a_link_swapped_once_checked() {
     QVERIFY(lchown(theirs.constData(), somebody_else, somebody_else) == 0);
     testing::before_link_read(further_on ? 2 : 1, [&] { rename(theirs.constData(), QFile::encodeName(swapped).constData()); });
 
-    QCOMPARE(save_failure(document), QString());
+    const QString failure = save_failure(document);
+    testing::before_link_read(0, {});  // a swap that did not happen must not reach another test
+    QCOMPARE(failure, QString());
     QCOMPARE(QFileInfo(swapped).symLinkTarget(), path("elegido.docx"));  // the swap did happen
     QCOMPARE(testing::file_bytes(path("elegido.docx")), earlier);
     QVERIFY(holds_new_document(path("destino/mio.docx")));
