@@ -4,8 +4,8 @@
 // the body paragraph by paragraph, and a function that supplies each placed picture's PNG
 // bytes. save_document streams all of it into the zip package as it is produced, so memory
 // does not grow with the length of the document, and replaces the target file only once the
-// whole package is written and on disk (file_replace/replacement_file.h says how, and the one
-// case, a folder that refuses new files, where a failure can still damage the earlier file).
+// whole package is written and on disk (file_replace/replacement_file.h says how, and when the
+// file is copied over the earlier one in place, the one way a failure can still damage it).
 // The writer knows nothing of what the document is about.
 #pragma once
 

@@ -28,6 +28,7 @@ split_path split(const QByteArray& path) {
     return {slash == 0 ? QByteArrayLiteral("/") : path.left(slash), path.mid(slash + 1)};
 }
 
+// The text of the link `name` in `folder`; with an empty name, of the link that `folder` holds open.
 std::optional<QByteArray> read_link(int folder, const char* name) {
     char buffer[PATH_MAX];
     const ssize_t length = readlinkat(folder, name, buffer, sizeof buffer);
@@ -78,7 +79,7 @@ public:
             return target;
         }
         if (S_ISDIR(found.st_mode)) fail(system_error_reason(EISDIR, target.shown_folder));
-        if (S_ISLNK(found.st_mode)) return follow(std::move(target), found);
+        if (S_ISLNK(found.st_mode)) return follow(std::move(target));
         target.earlier = found;
         return target;
     }
@@ -88,25 +89,33 @@ private:
         throw replace_error(QStringLiteral("no se pudo crear '%1': %2").arg(shown_, reason).toStdString());
     }
 
-    // The link at `link.name` (whose own status is `status`) followed one link at a time, each
-    // read and checked here rather than resolved by the system: every link on the way must be
-    // this user's own, and where the last one leads is found without /proc. Messages go on
-    // naming the link itself.
-    replace_target follow(replace_target link, struct stat status) {
+    // The link at `link.name` followed one link at a time, each read and checked here rather
+    // than resolved by the system: every link on the way must be this user's own, and where the
+    // last one leads is found without /proc. Messages go on naming the link itself.
+    replace_target follow(replace_target link) {
         for (int followed = 0;; ++followed) {
+            // The owner checked and the text read are those of one link, held open: by name, the
+            // folder's owner could put a link of their own in its place between the two.
+            const unique_fd held(openat(link.folder.get(), link.name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+            struct stat status {};
+            if ((!held || fstat(held.get(), &status) != 0) && errno != ENOENT) fail(system_error_reason(errno, link.shown_folder));
+            if (!S_ISLNK(status.st_mode)) refuse_lead();  // gone, or no longer a link: changed meanwhile
             // Another user's link, even the folder owner's, could send this user's save over a
             // file they never chose.
             if (status.st_uid != geteuid()) fail(QStringLiteral("es un enlace simbólico de otro usuario y, por seguridad, no se sigue"));
             if (followed == most_links) fail(system_error_reason(ELOOP, link.shown_folder));
-            const auto text = read_link(link.folder.get(), link.name.constData());
+            const auto text = read_link(held.get(), "");
             if (!text || text->isEmpty()) refuse_lead();
             const split_path parts = split(*text);
             if (parts.name.isEmpty()) refuse_lead();  // "carpeta/": a folder
             // The folders on the way are the system's to resolve, as for any path the user gives.
             unique_fd folder(openat(link.folder.get(), parts.folder.constData(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-            if (!folder) fail(QStringLiteral("es un enlace simbólico a una carpeta que no existe"));
+            const int error = errno;
+            const QString folder_shown = shown_from(link.shown_folder, parts.folder);
+            if (!folder && error == ENOENT) fail(QStringLiteral("es un enlace simbólico a una carpeta que no existe"));
+            if (!folder) fail(system_error_reason(error, folder_shown));  // one closed to this user, say
             replace_target next{std::move(folder), parts.name, shown_, {}, std::nullopt};
-            next.shown_folder = shown_path_of(next.folder.get(), shown_from(link.shown_folder, parts.folder));
+            next.shown_folder = shown_path_of(next.folder.get(), folder_shown);
             struct stat found {};
             if (fstatat(next.folder.get(), next.name.constData(), &found, AT_SYMLINK_NOFOLLOW) != 0) {
                 // A link to nothing: the document will be made where it points.
@@ -115,7 +124,6 @@ private:
             }
             if (S_ISLNK(found.st_mode)) {
                 link = std::move(next);
-                status = found;
                 continue;
             }
             if (!S_ISREG(found.st_mode)) refuse_lead();

@@ -3,12 +3,13 @@
 // The document's folder is opened once, and every later call names the document by its bare
 // name in that folder: a folder whose path is not valid text, or that was renamed or deleted
 // meanwhile, is still the folder the user started in. A symbolic link at the document's name
-// is followed one link at a time, and only when it and every further link it leads through
-// belong to the user the program runs as (whoever owns the folder); the last must lead to a
-// regular file, or to a name that does not exist in an existing folder, which then becomes the
-// document's folder and name. Anything else is refused, with nothing written. Folders are
-// named for messages as the system knows them now (through /proc), or, where /proc is
-// missing, from the path the user gave and the links' own text.
+// is followed one link at a time, and only when it and every further link it leads to belong
+// to the user the program runs as (whoever owns the folder), each checked and read through one
+// descriptor; the folders named in a link's text are the system's to resolve, as in any path
+// the user gives. The last must lead to a regular file, or to a name that does not exist in an
+// existing folder, which then becomes the document's folder and name. Anything else is
+// refused, with nothing written. Folders are named for messages as the system knows them now
+// (through /proc), or, where /proc is missing, from the path the user gave and the links' text.
 #pragma once
 
 #include <sys/stat.h>

@@ -92,16 +92,21 @@ replacement_file::replacement_file(const QString& path, file_system_calls calls)
         if (passes_access && kind_ != kind::scratch) keep_earlier_access();
     } catch (...) {
         // No destructor runs for a constructor that throws: the named file goes here.
-        if (!hidden_name_.isEmpty()) unlinkat(target_.folder.get(), hidden_name_.constData(), 0);
+        remove_hidden_name();
         throw;
     }
     open(QIODevice::WriteOnly | QIODevice::Unbuffered);
 }
 
 replacement_file::~replacement_file() {
-    if (!hidden_name_.isEmpty()) unlinkat(target_.folder.get(), hidden_name_.constData(), 0);
+    remove_hidden_name();
     // Unless it became the document, the file has no name now: closing it frees its space.
     if (!became_document_) close_aside(std::move(file_), end_);
+}
+
+void replacement_file::remove_hidden_name() {
+    if (!hidden_name_.isEmpty()) unlinkat(target_.folder.get(), hidden_name_.constData(), 0);
+    hidden_name_.clear();
 }
 
 bool replacement_file::create_in_folder(bool private_first) {
@@ -135,8 +140,7 @@ void replacement_file::keep_earlier_access() {
         case what::unreadable:
             // Only the earlier file itself keeps what this one cannot be given: it is written
             // over once this one is complete, as in a folder that refuses new files.
-            if (!hidden_name_.isEmpty()) unlinkat(target_.folder.get(), hidden_name_.constData(), 0);
-            hidden_name_.clear();
+            remove_hidden_name();
             kind_ = kind::scratch;
             return;
         case what::changed: fail_because("reemplazar", QStringLiteral("el documento ha cambiado mientras se guardaba"));
@@ -249,8 +253,7 @@ void replacement_file::put_in_place() {
         // A shared folder that keeps others from replacing a document which they may write:
         // the user asked to replace it, so it is written over instead.
         if (error != EPERM || !target_.earlier || !S_ISREG(target_.earlier->st_mode)) fail("guardar", error);
-        unlinkat(target_.folder.get(), hidden_name_.constData(), 0);
-        hidden_name_.clear();
+        remove_hidden_name();
         copy_over_document();
         return;
     }

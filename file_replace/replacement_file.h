@@ -42,7 +42,9 @@
 // - What is learnt of the earlier file is learnt when the save begins: a change of its
 //   permissions during the save is lost.
 // - A failed flush of the folder after the rename is reported, but the document is already in
-//   place and the earlier one gone by then.
+//   place and the earlier one gone by then. That flush is waited for on the caller's thread,
+//   and a folder this user may not read (a drop box of mode 0333) cannot be opened to be
+//   flushed at all: the new name is then left to the system's own time, and nothing is said.
 #pragma once
 
 #include <QByteArray>
@@ -104,6 +106,7 @@ private:
     static constexpr std::size_t held_limit = 64 * 1024;
 
     bool create_in_folder(bool private_first);
+    void remove_hidden_name();  // takes the new file's hidden name, if it has one, off the folder
     void make_scratch_file();
     void keep_earlier_access();
     bool write_out();

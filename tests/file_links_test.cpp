@@ -1,6 +1,7 @@
 // Symbolic links at the document's name: followed only when they are the user's own and lead
 // to a document or to nothing in an existing folder; refused with nothing written otherwise,
-// whoever owns the folder. And a save where /proc is missing: links followed, folders named.
+// whoever owns the folder, even when a link is swapped for theirs once it has been checked. And
+// a save where /proc is missing: links followed, folders named.
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
@@ -15,6 +16,7 @@
 
 #include <cerrno>
 
+#include "link_read_hook.h"
 #include "support/fixtures.h"
 #include "support/save_fixtures.h"
 
@@ -36,6 +38,7 @@ enum class link_case {
     to_a_device,
     to_a_folder,
     into_a_missing_folder,
+    into_a_folder_closed_to_the_user,  // somebody_else's own link into a folder of root's alone
     another_users_in_a_shared_folder,
     the_folder_owners_to_a_document,   // a folder of somebody_else's, their link to root's document
     the_folder_owners_to_nothing,      // the same, their link to a new name in root's folder
@@ -65,6 +68,8 @@ private slots:
 
     void links_data();
     void links();
+    void a_link_swapped_once_checked_data();
+    void a_link_swapped_once_checked();
     void without_proc_data();
     void without_proc();
 
@@ -76,7 +81,7 @@ private:
 void file_links_test::links_data() {
     QTest::addColumn<link_case>("kind");
     QTest::addColumn<QString>("written");  // where the new document lands; empty when refused
-    QTest::addColumn<QString>("refusal");  // the end of the message when refused
+    QTest::addColumn<QString>("refusal");  // the end of the message when refused; %T: the test folder
     QTest::addColumn<bool>("needs_root");
     const QString not_a_document = QStringLiteral("es un enlace simbólico que no lleva a un documento");
     QTest::newRow("the user's own link to their document")
@@ -89,6 +94,9 @@ void file_links_test::links_data() {
     QTest::newRow("a link to a folder") << link_case::to_a_folder << "" << not_a_document << false;
     QTest::newRow("a link into a missing folder")
         << link_case::into_a_missing_folder << "" << "es un enlace simbólico a una carpeta que no existe" << false;
+    QTest::newRow("a link into a folder the user may not enter") << link_case::into_a_folder_closed_to_the_user << ""
+                                                                 << "no hay permiso para escribir en la carpeta '%T/privada/dentro'"
+                                                                 << true;
     const QString another_users = QStringLiteral("es un enlace simbólico de otro usuario y, por seguridad, no se sigue");
     QTest::newRow("another user's link in a shared folder") << link_case::another_users_in_a_shared_folder << ""
                                                             << another_users << true;
@@ -125,6 +133,14 @@ void file_links_test::links() {
         case link_case::to_a_device: QVERIFY(make_link(QStringLiteral("/dev/null"), link)); break;
         case link_case::to_a_folder: QVERIFY(make_link(path("destino"), link)); break;
         case link_case::into_a_missing_folder: QVERIFY(make_link(path("falta/x.docx"), link)); break;
+        case link_case::into_a_folder_closed_to_the_user:
+            saver = somebody_else;
+            QVERIFY(chmod(QFile::encodeName(folder_->path()).constData(), 0755) == 0);
+            QVERIFY(folder.mkpath(QStringLiteral("privada/dentro")));
+            QVERIFY(chmod(QFile::encodeName(path("privada")).constData(), 0700) == 0);
+            QVERIFY(make_link(QStringLiteral("privada/dentro/x.docx"), link));
+            QVERIFY(lchown(QFile::encodeName(link).constData(), somebody_else, somebody_else) == 0);
+            break;
         case link_case::through_another_users_link:
             QVERIFY(make_link(path("destino/mio.docx"), path("ajeno")));
             QVERIFY(lchown(QFile::encodeName(path("ajeno")).constData(), somebody_else, somebody_else) == 0);
@@ -162,7 +178,7 @@ void file_links_test::links() {
     const QString failure = saver ? testing::save_failure_as(*saver, link) : save_failure(link);
     QVERIFY(QFileInfo(link).isSymLink());  // the link itself is never replaced
     if (written.isEmpty()) {
-        QCOMPARE(failure, QStringLiteral("no se pudo crear '%1': %2").arg(link, refusal));
+        QCOMPARE(failure, QStringLiteral("no se pudo crear '%1': %2").arg(link, QString(refusal).replace("%T", folder_->path())));
         QCOMPARE(testing::file_bytes(path("destino/mio.docx")), earlier);
         QCOMPARE(QDir(path("destino")).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("mio.docx")});
         if (kind == link_case::the_folder_owners_for_another_user) {
@@ -174,6 +190,40 @@ void file_links_test::links() {
         QVERIFY(holds_new_document(path(written)));
         QCOMPARE(QFileInfo(link).canonicalFilePath(), QFileInfo(path(written)).canonicalFilePath());
     }
+}
+
+void file_links_test::a_link_swapped_once_checked_data() {
+    QTest::addColumn<bool>("further_on");  // the link swapped is the second of two, else the first
+    QTest::newRow("the link at the document's name") << false;
+    QTest::newRow("a link it leads through") << true;
+}
+
+void file_links_test::a_link_swapped_once_checked() {
+    // The owner of the folder that holds one of the user's links puts a link of their own in its
+    // place between the check of its owner and the read of where it leads: the save still goes
+    // where the user's link led, and the file the other user chose is untouched.
+    QFETCH(bool, further_on);
+    if (geteuid() != 0) QSKIP("links of another user need root");
+    QDir folder(folder_->path());
+    QVERIFY(folder.mkdir(QStringLiteral("destino")) && folder.mkdir(QStringLiteral("compartida")));
+    QVERIFY(chown(QFile::encodeName(path("compartida")).constData(), somebody_else, somebody_else) == 0);
+    QVERIFY(testing::write_file(path("destino/mio.docx"), earlier));
+    QVERIFY(testing::write_file(path("elegido.docx"), earlier));
+    const QString swapped = path(further_on ? "compartida/intermedio" : "compartida/laberinto.docx");
+    QVERIFY(QFile::link(path("destino/mio.docx"), swapped));
+    const QString document = further_on ? path("laberinto.docx") : swapped;
+    if (further_on) QVERIFY(QFile::link(swapped, document));
+    const QByteArray theirs = QFile::encodeName(path("compartida/suyo"));
+    QVERIFY(QFile::link(path("elegido.docx"), QFile::decodeName(theirs)));
+    QVERIFY(lchown(theirs.constData(), somebody_else, somebody_else) == 0);
+    testing::before_link_read(further_on ? 2 : 1, [&] { rename(theirs.constData(), QFile::encodeName(swapped).constData()); });
+
+    const QString failure = save_failure(document);
+    testing::before_link_read(0, {});  // a swap that did not happen must not reach another test
+    QCOMPARE(failure, QString());
+    QCOMPARE(QFileInfo(swapped).symLinkTarget(), path("elegido.docx"));  // the swap did happen
+    QCOMPARE(testing::file_bytes(path("elegido.docx")), earlier);
+    QVERIFY(holds_new_document(path("destino/mio.docx")));
 }
 
 void file_links_test::without_proc_data() {

@@ -76,8 +76,6 @@ struct scoped_umask {
 
 }  // namespace
 
-Q_DECLARE_METATYPE(strategy)
-
 class replace_access_test : public QObject {
     Q_OBJECT
 

@@ -64,8 +64,6 @@ docx::document_content large_content(int pictures) {
 
 }  // namespace
 
-Q_DECLARE_METATYPE(strategy)
-
 class replace_disk_test : public QObject {
     Q_OBJECT
 

@@ -1,7 +1,7 @@
-// What the tests of where a save writes share: a small document, the failure of a save (made
-// by this process, or by a child process set up as another user or without /proc), a system
-// call's refusal, whether a file holds the new document, and a small file system of a test's
-// own.
+// What the tests of where a save writes share: a small document, the way the new file is made,
+// the failure of a save (made by this process, or by a child process set up as another user or
+// without /proc), a system call's refusal, whether a file holds the new document, and a small
+// file system of a test's own.
 #pragma once
 
 #include <grp.h>
@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <QDir>
+#include <QMetaType>
 #include <QProcess>
 #include <QString>
 
@@ -28,6 +29,16 @@ inline docx::document_content small_content() {
     docx::document_content content;
     content.write_body = [](docx::body_writer& body) { body.heading(QStringLiteral("Nuevo"), {}); };
     return content;
+}
+
+// The two ways of making the new file in the document's folder, for tables of cases.
+enum class strategy { unnamed, named };
+
+// Calls that make a save take the given strategy.
+inline file_replace::file_system_calls calls_for(strategy taken) {
+    file_replace::file_system_calls calls;
+    if (taken == strategy::named) calls.can_name_unnamed_files = [] { return false; };
+    return calls;
 }
 
 // The reason of a failed save of `path`, or an empty text when it was saved.
@@ -117,3 +128,5 @@ inline file_replace::file_system_calls calls_for(strategy taken) {
 }
 
 }  // namespace testing
+
+Q_DECLARE_METATYPE(testing::strategy)
