@@ -117,16 +117,6 @@ inline int refuse(int error) {
 // What a test's earlier document holds.
 inline const QByteArray earlier("trabajo de ayer");
 
-// The two ways a save makes its new file: unnamed, or named and hidden from the start.
-enum class strategy { unnamed, named };
-
-// Calls that make a save take `taken`.
-inline file_replace::file_system_calls calls_for(strategy taken) {
-    file_replace::file_system_calls calls;
-    if (taken == strategy::named) calls.can_name_unnamed_files = [] { return false; };
-    return calls;
-}
-
 }  // namespace testing
 
 Q_DECLARE_METATYPE(testing::strategy)
