@@ -107,6 +107,17 @@ bool request_progress::report(work_stage stage, std::int64_t done, std::int64_t 
         QApplication::setOverrideCursor(Qt::WaitCursor);
         busy_cursor_ = true;
     }
+    // A wait for the disk comes between the steps of the stage that is running: it is told, but
+    // it is no part of the request's share. A report of a stage that has already given way to a
+    // later one is a sign of life, not a step back: the bar and its text stay where they are.
+    // Where the request stands is kept from every report, shown or not, so that a dialog that
+    // first shows during a wait for the disk starts there rather than at nothing.
+    const bool disk_wait = stage == work_stage::writing_to_disk;
+    const bool moves_on = !disk_wait && stage >= furthest_stage_;
+    if (moves_on) {
+        furthest_stage_ = stage;
+        bar_value_ = std::max(bar_value_, static_cast<int>(request_share(stage, done, total) * bar_steps));
+    }
     if (since_update_.isValid() && since_update_.elapsed() < update_interval_ms) return true;
     since_update_.start();
     if (started_.elapsed() < dialog_delay_ms) {
@@ -116,18 +127,8 @@ bool request_progress::report(work_stage stage, std::int64_t done, std::int64_t 
         return !cancelled_;
     }
     if (!dialog_) show_dialog(total);
-    if (stage == work_stage::writing_to_disk) {
-        // A wait for the disk comes between the steps of the stage that is running: it is
-        // told, but it is no part of the request's share.
-        dialog_->setLabelText(stage_text(stage, done, total));
-    } else if (stage >= furthest_stage_) {
-        // A report of a stage that has already given way to a later one is a sign of life, not
-        // a step back: the bar and its text stay where they are.
-        furthest_stage_ = stage;
-        bar_value_ = std::max(bar_value_, static_cast<int>(request_share(stage, done, total) * bar_steps));
-        dialog_->setValue(bar_value_);
-        dialog_->setLabelText(stage_text(stage, done, total));
-    }
+    dialog_->setValue(bar_value_);
+    if (disk_wait || moves_on) dialog_->setLabelText(stage_text(stage, done, total));
     QApplication::processEvents();  // draw the dialog and let "Cancelar" be pressed
     // Escape reaches the dialog as its own shortcut, which marks it cancelled without a signal.
     if (dialog_ && dialog_->wasCanceled()) cancelled_ = true;

@@ -1,7 +1,7 @@
 // What each stage of a long request costs, as the progress bar's weights are set from:
 //   stage_costs PAGES SIZE   a request of PAGES pages of SIZE x SIZE, into a temporary folder
-// The time between two progress reports counts for the stage of the later one, and the time
-// after the last report for finishing.
+// The time between two progress reports counts for the stage of the later one (a wait for the
+// disk for a row of its own), and the time after the last report for finishing.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,6 +10,8 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
+#include <tuple>
 
 #include "app/request_handler.h"
 
@@ -23,7 +25,7 @@ int main(int argc, char** argv) {
     QDir::setCurrent(folder.path());
 
     constexpr std::size_t finishing = static_cast<std::size_t>(work_stage::finishing);
-    std::array<qint64, finishing + 1> spent{};  // nanoseconds, by stage
+    std::array<qint64, static_cast<std::size_t>(work_stage::writing_to_disk) + 1> spent{};  // nanoseconds, by stage
     QElapsedTimer clock;
     clock.start();
     qint64 last = 0;
@@ -42,7 +44,8 @@ int main(int argc, char** argv) {
 
     qint64 total = 0;
     for (const qint64 t : spent) total += t;
-    const char* names[] = {"mazes", "pages", "pictures", "finishing"};
+    const char* names[] = {"mazes", "pages", "pictures", "finishing", "disk"};
+    static_assert(std::size(names) == std::tuple_size_v<decltype(spent)>);
     std::printf("%ld pages of %dx%d in %.2f s\n", pages, size, size, static_cast<double>(total) / 1e9);
     for (std::size_t stage = 0; stage < spent.size(); ++stage) {
         std::printf("  %-9s %8.1f ms  %5.1f %%\n", names[stage], static_cast<double>(spent[stage]) / 1e6,

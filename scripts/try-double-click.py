@@ -13,11 +13,12 @@ def xdotool(*args):
 
 
 def generate_button():
+    # Found by its process: the name it gives the accessibility bus is its application id.
     for _ in range(100):
         desktop = pyatspi.Registry.getDesktop(0)
         for i in range(desktop.childCount):
             app = desktop.getChildAtIndex(i)
-            if app is None or app.name != "Generador de Laberintos":
+            if app is None or app.get_process_id() != program.pid:
                 continue
             found = pyatspi.findDescendant(app, lambda n: n.getRoleName() == "push button" and n.name == "Generar")
             if found is not None:

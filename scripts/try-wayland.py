@@ -20,11 +20,12 @@ def tree(node):
 
 
 def application():
+    # Found by its process: the name it gives the accessibility bus is its application id.
     for _ in range(100):
         desktop = pyatspi.Registry.getDesktop(0)
         for i in range(desktop.childCount):
             app = desktop.getChildAtIndex(i)
-            if app is not None and app.name == "Generador de Laberintos":
+            if app is not None and app.get_process_id() == program.pid:
                 return app
         time.sleep(0.1)
     sys.exit("try-wayland: the program did not show its window")

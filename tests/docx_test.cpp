@@ -118,6 +118,7 @@ private slots:
     void identical_pictures_are_stored_once_data();
     void identical_pictures_are_stored_once();
     void the_store_compares_only_what_it_keeps();
+    void pictures_alike_at_the_end_are_told_apart_by_their_bytes();
     void the_writer_reports_while_it_works_alone();
     void a_given_up_package_is_not_finished();
 };
@@ -345,6 +346,20 @@ void docx_test::the_store_compares_only_what_it_keeps() {
     QCOMPARE(placed(b), QStringLiteral("3+"));
     QCOMPARE(placed(QByteArray(a)), QStringLiteral("1"));  // equal bytes, not the same array
     QCOMPARE(store.stored_count(), 3);
+}
+
+void docx_test::pictures_alike_at_the_end_are_told_apart_by_their_bytes() {
+    // The same size and the same last bytes give the same hash: only the bytes may decide.
+    QByteArray a(4096, 'x'), b(4096, 'x');
+    a[0] = 'a';
+    b[0] = 'b';
+    docx::media_store store;
+    const docx::media_store::placement first = store.place(a), second = store.place(b);
+    QVERIFY(first.is_new && second.is_new);
+    QVERIFY(first.media_number != second.media_number);
+    QCOMPARE(store.place(QByteArray(b)).media_number, second.media_number);
+    QCOMPARE(store.place(QByteArray(a)).media_number, first.media_number);
+    QCOMPARE(store.stored_count(), 2);
 }
 
 void docx_test::the_writer_reports_while_it_works_alone() {

@@ -40,6 +40,7 @@ private slots:
     void request_share_data();
     void request_share();
     void bar_covers_the_request_and_never_goes_back();
+    void dialog_first_shown_in_a_wait_for_the_disk_starts_where_the_request_is();
     void what_a_screen_reader_hears_of_the_dialog();
     void keys_in_the_dialog_data();
     void keys_in_the_dialog();
@@ -148,6 +149,22 @@ void progress_test::bar_covers_the_request_and_never_goes_back() {
                        QStringLiteral("1000 Terminando de guardar el documento…"),
                    }));
     QCOMPARE(visible_dialog(window)->maximum(), 1000);
+}
+
+void progress_test::dialog_first_shown_in_a_wait_for_the_disk_starts_where_the_request_is() {
+    // A short request on a slow disk: the dialog's pause ends while the disk is waited for.
+    QWidget window;
+    window.show();
+    app::request_progress progress(window);
+    QVERIFY(progress.report(work_stage::generating_mazes, 3000, 3000));
+    QVERIFY(progress.report(work_stage::writing_pages, 3000, 3000));
+    QVERIFY(progress.report(work_stage::drawing_pictures, 1500, 3000));
+    QTest::qWait(520);
+    QVERIFY(progress.report(work_stage::writing_to_disk, 0, 1));
+    QProgressDialog* dialog = visible_dialog(window);
+    QVERIFY(dialog);
+    QCOMPARE(dialog->value(), 705);
+    QCOMPARE(dialog->labelText(), QStringLiteral("Escribiendo en el disco…"));
 }
 
 void progress_test::what_a_screen_reader_hears_of_the_dialog() {
