@@ -118,7 +118,9 @@ bool request_progress::report(work_stage stage, std::int64_t done, std::int64_t 
         furthest_stage_ = stage;
         bar_value_ = std::max(bar_value_, static_cast<int>(request_share(stage, done, total) * bar_steps));
     }
-    if (since_update_.isValid() && since_update_.elapsed() < update_interval_ms) return true;
+    // The end of the request is shown however soon it comes after the last update.
+    const bool at_the_end = stage == work_stage::finishing && total > 0 && done >= total;
+    if (!at_the_end && since_update_.isValid() && since_update_.elapsed() < update_interval_ms) return true;
     since_update_.start();
     if (started_.elapsed() < dialog_delay_ms) {
         // Short requests show no dialog; until one shows, the window is painted, and what the

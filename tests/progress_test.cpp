@@ -135,7 +135,9 @@ void progress_test::bar_covers_the_request_and_never_goes_back() {
     report(work_stage::writing_pages, 3000, 3000);  // an earlier stage heard from again
     report(work_stage::finishing, 0, 1);
     report(work_stage::writing_to_disk, 0, 1);
-    report(work_stage::finishing, 1, 1);
+    // The end is shown at once, however soon it follows the last update.
+    QVERIFY(progress.report(work_stage::finishing, 1, 1));
+    seen << QStringLiteral("%1 %2").arg(visible_dialog(window)->value()).arg(visible_dialog(window)->labelText());
     QCOMPARE(seen, (QStringList{
                        QStringLiteral("35 Generando los laberintos: 1500 de 3000"),
                        QStringLiteral("70 Generando los laberintos: 3000 de 3000"),

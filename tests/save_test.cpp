@@ -55,8 +55,15 @@ private:
 
 void save_test::saves_into_a_real_folder() {
     recording_desktop desktop;
-    worksheet::save_mazes_to_word(some_mazes(3), QStringLiteral("Ayuda al pez"), desktop.services(), path());
-    QCOMPARE(desktop.events, (QStringList{success_popup, QStringLiteral("open: ") + path()}));
+    // The request's end is reported once the document is in place, before the success pop-up.
+    const worksheet::progress_callback progress = [&desktop](work_stage stage, std::int64_t done, std::int64_t total) {
+        if (stage == work_stage::finishing) desktop.events << QStringLiteral("finishing %1 of %2").arg(done).arg(total);
+        return true;
+    };
+    worksheet::save_mazes_to_word(some_mazes(3), QStringLiteral("Ayuda al pez"), desktop.services(), path(), progress);
+    QCOMPARE(desktop.events, (QStringList{QStringLiteral("finishing 0 of 1"), QStringLiteral("finishing 0 of 1"),
+                                          QStringLiteral("finishing 1 of 1"), success_popup,
+                                          QStringLiteral("open: ") + path()}));
     QCOMPARE(QDir(folder_->path()).entryList(QDir::Files), QStringList{QStringLiteral("laberinto.docx")});
     const auto package = testing::read_package(path());
     QVERIFY(package);

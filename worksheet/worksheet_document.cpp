@@ -96,6 +96,8 @@ void save_mazes_to_word(const std::vector<maze::maze_grid>& mazes, const QString
         report_save_failure(desktop, reason, save_failure_prefix + reason);
         return;
     }
+    // The document is in place: the request has gone all the way, and a cancel now changes nothing.
+    if (progress) progress(work_stage::finishing, 1, 1);
     try {
         desktop.show_popup(popup_kind::information, QStringLiteral("¡Éxito!"),
                            QStringLiteral("Los laberintos se han guardado correctamente en 'laberinto.docx'"));
