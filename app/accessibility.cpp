@@ -1,7 +1,11 @@
 #include "app/accessibility.h"
 
 #include <QAccessible>
+#include <QAccessibleObject>
 #include <QAccessibleWidget>
+#include <QCoreApplication>
+
+#include "app/form_layout.h"
 
 namespace app {
 namespace {
@@ -29,7 +33,17 @@ public:
     }
 };
 
+// The program as a screen reader names it: by the window's title, not by the application
+// name, which is the menu entry's id so that docks know the window.
+class program_interface : public QAccessibleApplication {
+public:
+    QString text(QAccessible::Text t) const override {
+        return t == QAccessible::Name ? window_title : QAccessibleApplication::text(t);
+    }
+};
+
 QAccessibleInterface* program_interfaces(const QString& class_name, QObject* object) {
+    if (object == QCoreApplication::instance() && class_name == QLatin1String("QApplication")) return new program_interface;
     if (class_name == QLatin1String("app::generator_window") && object->isWidgetType()) {
         return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);  // owned by Qt's cache
     }

@@ -1,6 +1,7 @@
-// What a screen reader hears of the window beyond what Qt tells it by itself: the window is a
-// frame (an application's main window), not a filler, and a caption over some fields is their
-// label too, so that a field is heard with the caption it sits under.
+// What a screen reader hears of the window beyond what Qt tells it by itself: the program is
+// named by its window's title, the window is a frame (an application's main window), not a
+// filler, and a caption over some fields is their label too, so that a field is heard with the
+// caption it sits under.
 //
 // Qt 6.4 ties a label to one field only (its buddy) and reports a plain QWidget window as a
 // client area; the interfaces installed here add the rest. Nothing here fails.

@@ -148,6 +148,10 @@ void form_test::window_is_a_frame_and_the_caption_labels_its_fields() {
     QVERIFY(frame);
     QCOMPARE(frame->role(), QAccessible::Window);  // a frame to AT-SPI, not a filler
     QCOMPARE(frame->text(QAccessible::Name), QStringLiteral("Generador de Laberintos"));
+    // The program too, although its application name is the menu entry's id.
+    QCoreApplication::setApplicationName(QStringLiteral("org.velkarima.GeneradorLaberintos"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(QCoreApplication::instance())->text(QAccessible::Name),
+             QStringLiteral("Generador de Laberintos"));
 
     QLabel* caption = nullptr;
     for (auto* label : window->findChildren<QLabel*>()) {
