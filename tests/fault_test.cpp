@@ -104,7 +104,7 @@ void fault_test::save_block_reports_the_failure() {
     }
 
     const QString message = QStringLiteral("Error al guardar el documento: ") + reason.arg(where);
-    QCOMPARE(desktop.events, (QStringList{QStringLiteral("line: ") + message, QStringLiteral("popup error: Error | ") + message}));
+    QCOMPARE(desktop.events, (QStringList{QStringLiteral("line: ") + message, testing::failed_save_popup(reason.arg(where))}));
     if (!target.isEmpty()) {
         QCOMPARE(testing::file_bytes(target), earlier_document);
         QCOMPARE(QDir(where).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("laberinto.docx")});

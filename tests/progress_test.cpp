@@ -227,7 +227,7 @@ void progress_test::no_popup_behind_the_dialog_data() {
     QTest::addColumn<QString>("failure");
     QTest::addColumn<QString>("popup");
     QTest::newRow("a generator failing after the dialog showed") << "generator" << testing::generic_popup;
-    QTest::newRow("a failed save") << "save" << "popup error: Error | Error al guardar el documento: …";
+    QTest::newRow("a failed save") << "save" << "popup error: Error | No se pudo crear '…";
     QTest::newRow("the success") << "" << testing::success_popup;
 }
 

@@ -163,7 +163,8 @@ void save_test::failed_save() {
     const QString expected = QStringLiteral("line: Error al guardar el documento: no se pudo crear '%1': %2")
                                  .arg(path(target), reason.arg(folder_->path()));
     QCOMPARE(line, expected);
-    QCOMPARE(desktop.events[1], QStringLiteral("popup error: Error | ") + line.mid(6));  // same text, no success, no open
+    // The same reason as a sentence of its own; no success, no open request.
+    QCOMPARE(desktop.events[1], testing::failed_save_popup(line.mid(QStringLiteral("line: Error al guardar el documento: ").size())));
     QCOMPARE(file_bytes(path(target)), earlier);
 }
 

@@ -225,7 +225,8 @@ void streams_test::file_size_limit_is_a_failed_save() {
     const QString line = QStringLiteral("line: Error al guardar el documento: no se pudo escribir '%1': "
                                         "el archivo es demasiado grande para el disco").arg(document);
     QCOMPARE(events.value(0), line);
-    QCOMPARE(events.value(1), QStringLiteral("popup error: Error | ") + line.mid(6));
+    QCOMPARE(events.value(1), QStringLiteral("popup error: Error | No se pudo escribir '%1': "
+                                             "el archivo es demasiado grande para el disco.").arg(document));
     QCOMPARE(events.size(), 2);  // no success, no open request
     QCOMPARE(testing::file_bytes(document), earlier);
 }

@@ -60,6 +60,15 @@ docx::document_content worksheet_content(const std::vector<maze::maze_grid>& maz
 }
 
 // The line "Error al guardar el documento: " + `reason`, then an "Error" pop-up with `shown`.
+// A reason as the pop-up shows it, a sentence of its own: "No se pudo crear '…': …."; the
+// line's prefix is for standard output, where lines of several kinds meet.
+QString as_sentence(const QString& reason) {
+    QString sentence = reason;
+    if (!sentence.isEmpty()) sentence[0] = sentence[0].toUpper();
+    if (!sentence.endsWith(u'.')) sentence += u'.';
+    return sentence;
+}
+
 void report_save_failure(const desktop_services& desktop, const QString& reason, const QString& shown) {
     desktop.write_line(save_failure_prefix + reason);
     try {
@@ -93,7 +102,7 @@ void save_mazes_to_word(const std::vector<maze::maze_grid>& mazes, const QString
         docx::save_document(filename, worksheet_content(mazes, title, progress));
     } catch (const docx::save_error& failure) {
         const QString reason = QString::fromStdString(failure.what());
-        report_save_failure(desktop, reason, save_failure_prefix + reason);
+        report_save_failure(desktop, reason, as_sentence(reason));
         return;
     }
     // The document is in place: the request has gone all the way, and a cancel now changes nothing.

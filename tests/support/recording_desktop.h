@@ -28,4 +28,9 @@ struct recording_desktop {
     QStringList popups() const { return events.filter(QStringLiteral("popup ")); }
 };
 
+// The Error pop-up of a save that failed with `reason`: the reason as a sentence of its own.
+inline QString failed_save_popup(const QString& reason) {
+    return QStringLiteral("popup error: Error | ") + reason.left(1).toUpper() + reason.mid(1) + u'.';
+}
+
 }  // namespace testing
