@@ -28,43 +28,6 @@ png::palette_picture picture_format() {
     return {picture_pixels, picture_pixels, 1, picture_dots_per_metre, {passage_colour, wall_colour}};
 }
 
-// A scanline as 64-bit words, the leftmost pixel in the most significant bit, as PNG orders
-// pixels in a byte: setting a run of walls costs a few word operations however long it is.
-constexpr std::size_t row_words = (picture_pixels + 63) / 64;
-using row_bits = std::array<std::uint64_t, row_words>;
-
-// Sets pixels [from, to) of `bits`; from < to.
-void set_pixels(row_bits& bits, int from, int to) {
-    const auto first = static_cast<std::size_t>(from >> 6);
-    const auto last = static_cast<std::size_t>((to - 1) >> 6);
-    const std::uint64_t head = ~std::uint64_t{0} >> (from & 63);
-    const std::uint64_t tail = ~std::uint64_t{0} << (63 - ((to - 1) & 63));
-    if (first == last) {
-        bits[first] |= head & tail;
-        return;
-    }
-    bits[first] |= head;
-    for (std::size_t word = first + 1; word < last; ++word) bits[word] = ~std::uint64_t{0};
-    bits[last] |= tail;
-}
-
-// Writes the row_pixels_bytes bytes of `bits` to `line`, most significant byte first.
-void store_pixels(const row_bits& bits, std::uint8_t* line) {
-    const auto big_endian = [](std::uint64_t word) {
-        if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
-        return word;
-    };
-    constexpr std::size_t whole_words = row_pixels_bytes / 8;
-    for (std::size_t word = 0; word < whole_words; ++word) {
-        const std::uint64_t bytes = big_endian(bits[word]);
-        std::memcpy(line + 8 * word, &bytes, 8);
-    }
-    if constexpr (constexpr std::size_t rest = row_pixels_bytes % 8; rest != 0) {
-        const std::uint64_t bytes = big_endian(bits[whole_words]);
-        std::memcpy(line + 8 * whole_words, &bytes, rest);
-    }
-}
-
 // The adler32 of the scanlines in `rows`, when every scanline but those in `written` (top to
 // bottom) is filter Up over zeros. Only the written ones are read: a picture's checksum then
 // costs a few kilobytes of reading and a few dozen combines, not a pass over 181 KB. ISA-L's
@@ -104,6 +67,24 @@ maze_png_encoder& maze_png_encoder::operator=(maze_png_encoder&&) noexcept = def
 // All scanlines start as filter Up over zeros: white, or the row above repeated. Only the first
 // scanline of each row of cells, and the first white one below the maze, are written unfiltered;
 // the next picture turns those back into zeros before writing its own.
+void maze_png_encoder::prepare_groups(const picture_layout& layout) {
+    const int shift = layout.left & 7;
+    if (groups_.cell == layout.cell && groups_.shift == shift) return;
+    const auto cell = static_cast<std::size_t>(layout.cell);
+    groups_.cell = layout.cell;
+    groups_.shift = shift;
+    groups_.words = (cell + 1 + 7) / 8;  // `cell` bytes, and one more when shifted
+    groups_.pixels.assign(256 * groups_.words, 0);
+    for (std::size_t pattern = 0; pattern < 256; ++pattern) {
+        auto* bytes = reinterpret_cast<std::uint8_t*>(groups_.pixels.data() + pattern * groups_.words);
+        for (std::size_t wall = 0; wall < 8; ++wall) {
+            if ((pattern >> wall & 1) == 0) continue;
+            const std::size_t from = static_cast<std::size_t>(shift) + wall * cell;
+            for (std::size_t pixel = from; pixel < from + cell; ++pixel) bytes[pixel >> 3] |= 0x80 >> (pixel & 7);
+        }
+    }
+}
+
 void maze_png_encoder::build_rows(const maze::maze_grid& maze, const picture_layout& layout) {
     for (const int row : written_rows_) {
         std::uint8_t* line = rows_.data() + static_cast<std::size_t>(row) * row_bytes;
@@ -111,26 +92,34 @@ void maze_png_encoder::build_rows(const maze::maze_grid& maze, const picture_lay
         std::memset(line + 1, 0, row_pixels_bytes);
     }
     written_rows_.clear();
+    prepare_groups(layout);
 
     const auto [cell, left, top] = layout;
+    const std::size_t groups = (static_cast<std::size_t>(maze.width) + 7) / 8;
+    const std::size_t first_byte = static_cast<std::size_t>(left) >> 3;
     for (int y = 0; y < maze.height; ++y) {
         const int row = top + y * cell;
         std::uint8_t* line = rows_.data() + static_cast<std::size_t>(row) * row_bytes;
         line[0] = filter_none;
-        // Each run of walls within a word of the row's cells is one set_pixels; a run that goes
-        // on into the next word is two.
+        // Built in words, with a word to spare: the table row of the last group may reach past
+        // the scanline's end, with nothing but zeros there.
+        std::array<std::uint64_t, row_pixels_bytes / 8 + 2> pixels{};
+        auto* pixel_bytes = reinterpret_cast<std::uint8_t*>(pixels.data());
         const std::span<const std::uint64_t> cells = maze.row(y);
-        row_bits bits{};
-        for (std::size_t word = 0; word < cells.size(); ++word) {
-            for (std::uint64_t walls = cells[word]; walls != 0;) {
-                const int first = std::countr_zero(walls);
-                const int run = std::countr_one(walls >> first);
-                const int x = static_cast<int>(64 * word) + first;
-                set_pixels(bits, left + x * cell, left + (x + run) * cell);
-                walls = first + run == 64 ? 0 : walls & ~std::uint64_t{0} << (first + run);
+        for (std::size_t group = 0; group < groups; ++group) {
+            const std::size_t pattern = cells[group / 8] >> (8 * (group % 8)) & 0xff;
+            if (pattern == 0) continue;
+            const std::size_t at = first_byte + group * static_cast<std::size_t>(cell);
+            const std::size_t words = std::min(groups_.words, (row_pixels_bytes - at + 7) / 8);
+            const std::uint64_t* from = groups_.pixels.data() + pattern * groups_.words;
+            for (std::size_t word = 0; word < words; ++word) {
+                std::uint64_t both;
+                std::memcpy(&both, pixel_bytes + at + 8 * word, 8);
+                both |= from[word];
+                std::memcpy(pixel_bytes + at + 8 * word, &both, 8);
             }
         }
-        store_pixels(bits, line + 1);
+        std::memcpy(line + 1, pixel_bytes, row_pixels_bytes);
         written_rows_.push_back(row);
     }
     // Below the maze, the white rows would otherwise repeat its last row.

@@ -35,10 +35,22 @@ public:
     std::span<const std::uint8_t> encode(const maze::maze_grid& maze);
 
 private:
+    // The pixels of eight cells side by side, for each of the 256 ways walls can fall among
+    // them: eight cells span exactly `cell` bytes of a scanline, each group starting the same
+    // `shift` bits into its first byte, so a row of cells is a few table rows ORed in.
+    struct cell_groups {
+        int cell = 0;
+        int shift = -1;
+        std::size_t words = 0;              // a table row, in whole 64-bit words
+        std::vector<std::uint64_t> pixels;  // 256 rows of `words`, bytes in scanline order
+    };
+
+    void prepare_groups(const picture_layout& layout);
     void build_rows(const maze::maze_grid& maze, const picture_layout& layout);
 
     std::vector<std::uint8_t> rows_;  // every scanline, its filter byte first
     std::vector<int> written_rows_;   // the scanlines that are not a repeat filtered Up
+    cell_groups groups_;              // for the layout of the last picture
     std::vector<std::uint8_t> png_;   // the head chunks, then room for IDAT and IEND
     std::size_t head_size_ = 0;
     std::unique_ptr<isal_zstream> stream_;
