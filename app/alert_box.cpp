@@ -49,12 +49,12 @@ void show_alert(QWidget& window, worksheet::popup_kind kind, const QString& firs
     }
     if (QLabel* message = label_showing(box, second)) {
         // The box sizes itself to the first text, and a wrapped second text would then run to
-        // a narrow column: a short message keeps to one line, a long one wraps at about
-        // sixty characters.
+        // a narrow column: a short message (the success, at 65 characters) keeps to one line,
+        // a long one wraps at about seventy-two.
         const QFontMetrics metrics(message->font());
         int longest_line = 0;
         for (const QString& line : second.split(u'\n')) longest_line = std::max(longest_line, metrics.horizontalAdvance(line));
-        message->setMinimumWidth(std::min(longest_line + 2, metrics.averageCharWidth() * 60));
+        message->setMinimumWidth(std::min(longest_line + 2, metrics.averageCharWidth() * 72));
     }
     box.setDefaultButton(box.addButton(QStringLiteral("Aceptar"), QMessageBox::AcceptRole));
     box.setWindowModality(Qt::WindowModal);
