@@ -41,6 +41,8 @@ bench:
 	cmake --build $(BENCH)
 	for b in $(BENCH)/bench/*_bench; do "$$b" || exit 1; done
 	for pages in 10000 100000; do $(BENCH)/bench/request_memory $$pages || exit 1; done
+	$(BENCH)/bench/request_latency 20000 | head -n 1
+	if command -v Xvfb >/dev/null 2>&1; then bench/start-time $(BENCH) 30 | tail -n 1; fi
 
 install: build
 	$(AS_ROOT) cmake --install $(BUILD) --prefix $(PREFIX)

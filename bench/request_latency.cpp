@@ -58,7 +58,10 @@ int main(int argc, char** argv) {
     const qint64 end = clock.nsecsElapsed();
 
     const char* names[stages] = {"mazes", "pages", "pictures", "finishing", "disk"};
-    std::printf("%ld pages in %.2f s\n", pages, static_cast<double>(end) / 1e9);
+    constexpr double goal_microseconds = 80;
+    const double per_page = static_cast<double>(end) / 1e3 / static_cast<double>(pages);
+    std::printf("%ld pages in %.2f s: %.1f us a page of 51x51 (goal at most %.0f us): %s\n", pages,
+                static_cast<double>(end) / 1e9, per_page, goal_microseconds, per_page <= goal_microseconds ? "met" : "missed");
     for (std::size_t s = 0; s < stages; ++s) {
         std::printf("  %-9s %8ld reports, longest wait before one %.1f ms\n", names[s], reports[s],
                     static_cast<double>(longest_gap[s]) / 1e6);

@@ -136,9 +136,11 @@ int main(int argc, char** argv) {
                     quantile(m, 0.25), quantile(m, 0.75), quantile(t, 0.5), quantile(t, 0.25), quantile(t, 0.75));
     }
     if (programs > 1) {
-        std::printf("first against last: mapped %.2f, painted %.2f\n",
-                    quantile(mapped.front(), 0.5) / quantile(mapped.back(), 0.5),
-                    quantile(painted.front(), 0.5) / quantile(painted.back(), 0.5));
+        constexpr double goal_ratio = 1.1;
+        const double ratio_mapped = quantile(mapped.front(), 0.5) / quantile(mapped.back(), 0.5);
+        const double ratio_painted = quantile(painted.front(), 0.5) / quantile(painted.back(), 0.5);
+        std::printf("first against last: mapped %.2f, painted %.2f (goal at most %.1f): %s\n", ratio_mapped, ratio_painted,
+                    goal_ratio, ratio_painted <= goal_ratio ? "met" : "missed");
     }
     return 0;
 }
