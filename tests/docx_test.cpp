@@ -2,63 +2,21 @@
 // package and how they refer to one another, the order of paragraph properties, picture
 // extents, a device that refuses data, and the writer's own long steps.
 #include <QBuffer>
-#include <QImage>
 #include <QTest>
 #include <QXmlStreamReader>
 
-
 #include "docx/body_writer.h"
 #include "docx/document.h"
-#include "docx/media_store.h"
 #include "docx/package_writer.h"
+#include "support/docx_fixtures.h"
 #include "support/package_reader.h"
 
+using testing::attribute_values;
+using testing::one_pixel_png;
+using testing::sample;
+using testing::written;
+
 namespace {
-
-// A picture of one pixel, of a colour of its own for each `shade`.
-QByteArray one_pixel_png(int shade = 0) {
-    QImage image(1, 1, QImage::Format_RGB32);
-    image.fill(QColor::fromRgb(255 - shade % 256, 255 - shade / 256 % 256, 255));
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return png;
-}
-
-// A heading, then `pictures` pages of a label and a picture of `pixels`.
-docx::document_content sample(int pictures, docx::pixel_size pixels = {1, 1}) {
-    docx::document_content content;
-    content.properties.title = QStringLiteral("Prueba");
-    content.write_body = [pictures, pixels](docx::body_writer& body) {
-        body.heading(QStringLiteral("Prueba"), {.align = docx::alignment::center});
-        for (int i = 0; i < pictures; ++i) {
-            body.paragraph(QStringLiteral("Página %1").arg(i + 1), {.page_break_before = i > 0, .keep_with_next = true});
-            body.picture_paragraph(pixels, 6 * docx::emu_per_inch, {.align = docx::alignment::center}, QStringLiteral("Imagen & <prueba>\t\"1\""));
-        }
-    };
-    content.picture_png = [](int index) { return one_pixel_png(index); };
-    return content;
-}
-
-QMap<QString, testing::package_entry> written(const docx::document_content& content) {
-    QBuffer buffer;
-    buffer.open(QIODevice::ReadWrite);
-    docx::write_package(buffer, QStringLiteral("prueba.docx"), content);
-    return testing::read_package_bytes(buffer.data()).value_or(QMap<QString, testing::package_entry>{});
-}
-
-// Every value of `attribute` on the elements named `element`, in document order.
-QStringList attribute_values(const QByteArray& xml, const QString& element, const QString& attribute) {
-    QStringList values;
-    QXmlStreamReader reader(xml);
-    while (!reader.atEnd()) {
-        if (reader.readNext() == QXmlStreamReader::StartElement && reader.qualifiedName() == element) {
-            values << reader.attributes().value(attribute).toString();
-        }
-    }
-    return values;
-}
 
 // The names of every paragraph property (or, with "w:rPr", run property) of a document part, in order.
 QStringList property_names(const QByteArray& xml, QLatin1String properties = QLatin1String("w:pPr")) {
@@ -115,10 +73,6 @@ private slots:
     void picture_height_keeps_proportions();
     void refused_write_is_a_save_error_data();
     void refused_write_is_a_save_error();
-    void identical_pictures_are_stored_once_data();
-    void identical_pictures_are_stored_once();
-    void the_store_compares_only_what_it_keeps();
-    void pictures_alike_at_the_end_are_told_apart_by_their_bytes();
     void the_writer_reports_while_it_works_alone();
     void a_given_up_package_is_not_finished();
 };
@@ -299,67 +253,6 @@ void docx_test::refused_write_is_a_save_error() {
         QCOMPARE(QString::fromStdString(failure.what()),
                  QStringLiteral("no se pudo escribir 'prueba.docx': fallo provocado"));
     }
-}
-
-void docx_test::identical_pictures_are_stored_once_data() {
-    QTest::addColumn<QList<int>>("shades");  // each picture's, in order
-    QTest::addColumn<int>("stored");
-    QTest::newRow("all different") << QList<int>{0, 1, 2} << 3;
-    QTest::newRow("all the same") << QList<int>{5, 5, 5, 5} << 1;
-    QTest::newRow("two taking turns") << QList<int>{1, 2, 1, 2, 1} << 2;
-    QTest::newRow("the first again, last") << QList<int>{0, 1, 2, 0} << 3;
-}
-
-void docx_test::identical_pictures_are_stored_once() {
-    QFETCH(QList<int>, shades);
-    QFETCH(int, stored);
-    docx::document_content content = sample(static_cast<int>(shades.size()));
-    content.picture_png = [&shades](int index) { return one_pixel_png(shades[index]); };
-    const auto package = written(content);
-    QCOMPARE(package.keys().filter(QStringLiteral("word/media/")).size(), stored);
-
-    // Every picture's relationship leads to a file of its own bytes.
-    const QByteArray relationships = package.value("word/_rels/document.xml.rels").data;
-    const QStringList ids = attribute_values(relationships, QStringLiteral("Relationship"), QStringLiteral("Id"));
-    const QStringList targets = attribute_values(relationships, QStringLiteral("Relationship"), QStringLiteral("Target"));
-    const QStringList embeds = attribute_values(package.value("word/document.xml").data, QStringLiteral("a:blip"), QStringLiteral("r:embed"));
-    QCOMPARE(embeds.size(), shades.size());
-    for (qsizetype i = 0; i < shades.size(); ++i) {
-        const QString target = targets.value(ids.indexOf(embeds[i]));
-        QCOMPARE(package.value(QStringLiteral("word/") + target).data, one_pixel_png(shades[i]));
-    }
-}
-
-void docx_test::the_store_compares_only_what_it_keeps() {
-    // Past its budget the store keeps no bytes to compare with: a repeat of a picture it did
-    // not keep is stored again rather than taken on its hash alone.
-    const QByteArray a = one_pixel_png(1);
-    const QByteArray b = one_pixel_png(2);
-    docx::media_store store(a.size());
-    const auto placed = [&store](const QByteArray& png) {
-        const docx::media_store::placement p = store.place(png);
-        return QStringLiteral("%1%2").arg(p.media_number).arg(p.is_new ? "+" : "");
-    };
-    QCOMPARE(placed(a), QStringLiteral("1+"));
-    QCOMPARE(placed(b), QStringLiteral("2+"));  // beyond the budget: not kept
-    QCOMPARE(placed(a), QStringLiteral("1"));
-    QCOMPARE(placed(b), QStringLiteral("3+"));
-    QCOMPARE(placed(QByteArray(a)), QStringLiteral("1"));  // equal bytes, not the same array
-    QCOMPARE(store.stored_count(), 3);
-}
-
-void docx_test::pictures_alike_at_the_end_are_told_apart_by_their_bytes() {
-    // The same size and the same last bytes give the same hash: only the bytes may decide.
-    QByteArray a(4096, 'x'), b(4096, 'x');
-    a[0] = 'a';
-    b[0] = 'b';
-    docx::media_store store;
-    const docx::media_store::placement first = store.place(a), second = store.place(b);
-    QVERIFY(first.is_new && second.is_new);
-    QVERIFY(first.media_number != second.media_number);
-    QCOMPARE(store.place(QByteArray(b)).media_number, second.media_number);
-    QCOMPARE(store.place(QByteArray(a)).media_number, first.media_number);
-    QCOMPARE(store.stored_count(), 2);
 }
 
 void docx_test::the_writer_reports_while_it_works_alone() {
