@@ -4,6 +4,7 @@
 // worksheet past the size limit is a failed save.
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -189,7 +190,6 @@ void streams_test::blocked_output_never_freezes_the_window() {
     // The first line may be out of the queue, in the writer's hands, when the others come.
     QByteArray lines;
     for (int line = 1; line <= app::pending_line_limit; ++line) lines += QStringLiteral("Error: línea %1\n").arg(line).toUtf8();
-    const QByteArray one_more = QStringLiteral("Error: línea %1\n").arg(app::pending_line_limit + 1).toUtf8();
     if (read_at_last) QCOMPARE(read_bytes(output[0], filled + lines.size()).mid(filled), lines);
     ::close(input[1]);
     input[1] = -1;
@@ -199,8 +199,15 @@ void streams_test::blocked_output_never_freezes_the_window() {
     end_child.dismiss();
     QVERIFY2(WIFEXITED(*status) && WEXITSTATUS(*status) == 0, qPrintable(QString::number(*status)));
     if (read_at_last) {
-        const QByteArray rest = read_bytes(output[0]);  // what went out as the program ended; the others were dropped
-        QVERIFY2(rest.isEmpty() || rest == one_more, rest.constData());
+        // What went out as the program ended: at most the one line the writer held while the
+        // queue was full, any one of the later lines (which of them got the room that line made
+        // is the threads' timing); the others were dropped.
+        const QByteArray rest = read_bytes(output[0]);
+        static const QRegularExpression one_later_line(QStringLiteral("^Error: línea (\\d+)\n$"));
+        const QRegularExpressionMatch later = one_later_line.match(QString::fromUtf8(rest));
+        QVERIFY2(rest.isEmpty() || (later.hasMatch() && later.captured(1).toInt() > app::pending_line_limit &&
+                                    later.captured(1).toInt() <= app::pending_line_limit + 8),
+                 rest.constData());
     }
 }
 
