@@ -7,7 +7,6 @@
 
 #include <chrono>
 
-#include "app/accessibility.h"
 #include "app/desktop.h"
 #include "app/focus_style.h"
 #include "app/generator_window.h"
@@ -59,7 +58,6 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral(LABERINTOS_APP_ID));
     QGuiApplication::setDesktopFileName(QStringLiteral(LABERINTOS_APP_ID));
     QApplication::setStyle(new app::focus_marking_style);  // owned by the application
-    app::install_accessible_interfaces();  // before a screen reader first asks for the program
 
     QTranslator qt_spanish;
     app::install_spanish_translations(qt_spanish);  // without it, Qt's few own texts stay in English

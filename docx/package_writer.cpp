@@ -19,6 +19,11 @@ namespace {
 
 enum class compression { stored, deflated };
 
+// What the zip library is handed at a time, at the least: it pays for every write (a
+// checksum, a deflate call), and the document's parts come a paragraph or a relationship at a
+// time.
+constexpr qsizetype piece_bytes = 64 * 1024;
+
 // The XML of a page repeats itself so much that the fastest level finds nearly all there is
 // to find: measured on 2,000 pages, 4 % fewer instructions than the default level for 3 more
 // bytes a page.
@@ -92,14 +97,13 @@ private:
 };
 
 
-// Hands what is written to it on to `inner` in pieces of at least 64 KiB, and the rest when
-// asked to: the zip library pays for every write (a checksum, a deflate call), and the
-// document part comes a paragraph at a time. Once `inner` refuses a piece, every later write
-// is dropped and pass_on answers false.
+// Hands what is written to it on to `inner` in pieces of at least piece_bytes, and the rest
+// when asked to. Once `inner` refuses a piece, every later write is dropped and pass_on
+// answers false.
 class gathering_device : public QIODevice {
 public:
     explicit gathering_device(QIODevice& inner) : inner_(inner) {
-        gathered_.reserve(piece + piece / 4);
+        gathered_.reserve(piece_bytes + piece_bytes / 4);
         open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     }
 
@@ -115,12 +119,11 @@ protected:
     qint64 writeData(const char* data, qint64 length) override {
         if (refused_) return -1;
         gathered_.append(data, length);
-        if (gathered_.size() >= piece && !pass_on()) return -1;
+        if (gathered_.size() >= piece_bytes && !pass_on()) return -1;
         return length;
     }
 
 private:
-    static constexpr qsizetype piece = 64 * 1024;
     QIODevice& inner_;
     QByteArray gathered_;
     bool refused_ = false;
@@ -132,10 +135,9 @@ private:
 void write_document_relationships(zip_package& zip, const std::vector<int>& media_of, const document_content& content) {
     zip.open_entry(QLatin1String(names::document_relationships_part), compression::deflated);
     QByteArray text = parts::document_relationships_head();
-    constexpr qsizetype piece = 64 * 1024;
     for (std::size_t index = 0; index < media_of.size(); ++index) {
         parts::append_picture_relationship(text, static_cast<int>(index) + 1, media_of[index]);
-        if (text.size() >= piece) {
+        if (text.size() >= piece_bytes) {
             zip.write_entry_data(text);
             text.resize(0);
             if (content.working) content.working(save_phase::relationships);

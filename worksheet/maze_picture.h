@@ -36,8 +36,9 @@ struct picture_layout {
 picture_layout layout_of(const maze::maze_grid& maze);
 
 // The maze's picture as PNG: picture_pixels square, two colours (index 0 passage, 1 wall), 150
-// dpi, encoded by one encoder per thread that keeps its buffers from picture to picture. Throws std::invalid_argument as layout_of does,
-// std::bad_alloc without memory and std::runtime_error if the deflate library fails.
+// dpi, encoded by one encoder per thread that keeps its buffers from picture to picture.
+// Throws std::invalid_argument as layout_of does, std::bad_alloc without memory and
+// std::runtime_error if the deflate library fails.
 QByteArray render_maze_picture(const maze::maze_grid& maze);
 
 }  // namespace worksheet
